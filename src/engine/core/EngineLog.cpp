@@ -1,0 +1,150 @@
+#include "engine/core/EngineLog.h"
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/stacktrace.hpp>
+
+namespace engine {
+
+const char* LogTypeName(LogType type) {
+    switch (type) {
+    case LogType::Error: return "Error";
+    case LogType::Assert: return "Assert";
+    case LogType::Warning: return "Warning";
+    case LogType::Log: return "Log";
+    case LogType::Exception: return "Exception";
+    }
+    return "Unknown";
+}
+
+namespace {
+
+struct LogState {
+    std::shared_mutex lock;
+    std::map<int, std::shared_ptr<EngineLog::Subscriber>> subscribers;
+    int nextId = 1;
+    std::atomic<bool> echo{true};
+    std::atomic<int> echoLevel{static_cast<int>(LogType::Exception)};
+    std::mutex frameCacheLock;
+    std::unordered_map<const void*, std::string> frameCache;
+};
+
+LogState& State() {
+    static LogState* state = new LogState();  // never destroyed: logging may happen during exit
+    return *state;
+}
+
+// Echo order of severity: Exception and Error first, then Assert, Warning, Log.
+int Severity(LogType type) {
+    switch (type) {
+    case LogType::Exception: return 0;
+    case LogType::Error: return 1;
+    case LogType::Assert: return 2;
+    case LogType::Warning: return 3;
+    case LogType::Log: return 4;
+    }
+    return 4;
+}
+
+thread_local int t_dispatchDepth = 0;
+
+const std::string& FrameText(const boost::stacktrace::frame& frame) {
+    auto& state = State();
+    std::lock_guard<std::mutex> guard(state.frameCacheLock);
+    auto it = state.frameCache.find(frame.address());
+    if (it != state.frameCache.end()) return it->second;
+    std::string line = frame.name();
+    if (line.empty()) line = "??";
+    std::string file = frame.source_file();
+    if (!file.empty()) line += " (at " + file + ":" + std::to_string(frame.source_line()) + ")";
+    return state.frameCache.emplace(frame.address(), std::move(line)).first->second;
+}
+
+}  // namespace
+
+int EngineLog::Subscribe(Subscriber subscriber) {
+    auto& state = State();
+    std::unique_lock guard(state.lock);
+    int id = state.nextId++;
+    state.subscribers[id] = std::make_shared<Subscriber>(std::move(subscriber));
+    return id;
+}
+
+void EngineLog::Unsubscribe(int id) {
+    auto& state = State();
+    std::unique_lock guard(state.lock);
+    state.subscribers.erase(id);
+}
+
+void EngineLog::SetEchoToStderr(bool echo) { State().echo = echo; }
+void EngineLog::SetEchoLevel(LogType least) { State().echoLevel = Severity(least); }
+
+std::string EngineLog::CaptureStack(int skip) {
+    boost::stacktrace::stacktrace trace(static_cast<std::size_t>(skip) + 1, 64);
+    std::string out;
+    for (const auto& frame : trace) {
+        out += FrameText(frame);
+        out += '\n';
+    }
+    return out;
+}
+
+void EngineLog::Write(LogType type, std::string_view text) { Dispatch(type, text); }
+
+void EngineLog::Dispatch(LogType type, std::string_view text) {
+    auto& state = State();
+    if (state.echo && Severity(type) <= state.echoLevel) {
+        std::fprintf(stderr, "[%s] %.*s\n", LogTypeName(type), static_cast<int>(text.size()), text.data());
+    }
+    std::vector<std::shared_ptr<Subscriber>> targets;
+    {
+        std::shared_lock guard(state.lock);
+        if (state.subscribers.empty()) return;
+        targets.reserve(state.subscribers.size());
+        for (auto& [id, sub] : state.subscribers) targets.push_back(sub);
+    }
+    // A subscriber that logs while handling an entry would feed itself; one nested level is
+    // delivered (so a handler's own error report is seen), deeper ones are dropped.
+    if (t_dispatchDepth > 1) return;
+    ++t_dispatchDepth;
+
+    // Cut every frame up to and including the dispatch frame, so the stack starts at the caller.
+    std::string stack;
+    {
+        boost::stacktrace::stacktrace trace(0, 64);
+        bool found = false;
+        std::string full;
+        for (const auto& frame : trace) {
+            const std::string& line = FrameText(frame);
+            if (!found) {
+                if (line.find(DISPATCH_MARKER) != std::string::npos) found = true;
+                continue;
+            }
+            // Skip the public wrappers (Write, Log, Error ...) sitting above Dispatch.
+            if (stack.empty() && line.rfind("engine::EngineLog::", 0) == 0) continue;
+            stack += line;
+            stack += '\n';
+        }
+        if (!found) {
+            for (const auto& frame : trace) { full += FrameText(frame); full += '\n'; }
+            stack = std::move(full);
+        }
+    }
+    std::string message(text);
+    for (auto& sub : targets) {
+        try {
+            (*sub)(message, stack, type);
+        } catch (...) {
+            // Subscribers guard themselves; a throw escaping one must not stop the others.
+        }
+    }
+    --t_dispatchDepth;
+}
+
+}  // namespace engine

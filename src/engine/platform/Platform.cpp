@@ -1,0 +1,119 @@
+#include "engine/platform/Platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/EngineLog.h"
+
+namespace engine {
+
+namespace {
+
+struct PlatformState {
+    std::string dataFolder;
+    std::string assetsFolder = TILVANA_ASSETS_DIR;
+    SystemLanguage language = SystemLanguage::English;
+    bool languageSet = false;
+    std::atomic<bool> quit{false};
+    std::atomic<int> exitCode{0};
+};
+
+PlatformState& State() {
+    static PlatformState state;
+    return state;
+}
+
+}  // namespace
+
+std::string Platform::DefaultDataFolder() {
+    std::string folder;
+    if (char* pref = SDL_GetPrefPath("Varnel", "Tilvana")) {
+        folder = pref;
+        SDL_free(pref);
+    }
+    if (folder.empty()) folder = "./tilvana-data";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+const std::string& Platform::GetDataFolder() {
+    auto& state = State();
+    if (state.dataFolder.empty()) state.dataFolder = DefaultDataFolder();
+    std::error_code ec;
+    if (!std::filesystem::exists(state.dataFolder, ec)) {
+        std::filesystem::create_directories(state.dataFolder, ec);
+        if (ec) EngineLog::Error("Platform: cannot create data folder " + state.dataFolder + ": " + ec.message());
+    }
+    return state.dataFolder;
+}
+
+void Platform::SetDataFolder(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    State().dataFolder = std::move(folder);
+}
+
+const std::string& Platform::GetAssetsFolder() { return State().assetsFolder; }
+void Platform::SetAssetsFolder(std::string folder) { State().assetsFolder = std::move(folder); }
+
+SystemLanguage Platform::LanguageFromTag(const std::string& raw) {
+    std::string tag = raw;
+    std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) {
+        return c == '_' ? '-' : static_cast<char>(std::tolower(c));
+    });
+    if (auto dot = tag.find('.'); dot != std::string::npos) tag.resize(dot);  // "zh_CN.UTF-8"
+    if (tag.rfind("zh", 0) == 0) {
+        if (tag == "zh") return SystemLanguage::Chinese;
+        if (tag.find("hant") != std::string::npos || tag.find("-tw") != std::string::npos ||
+            tag.find("-hk") != std::string::npos || tag.find("-mo") != std::string::npos)
+            return SystemLanguage::ChineseTraditional;
+        return SystemLanguage::ChineseSimplified;
+    }
+    if (tag.rfind("ja", 0) == 0) return SystemLanguage::Japanese;
+    if (tag.rfind("en", 0) == 0 || tag.empty() || tag == "c" || tag == "posix") return SystemLanguage::English;
+    return SystemLanguage::Other;
+}
+
+SystemLanguage Platform::DetectLanguage() {
+    SystemLanguage result = SystemLanguage::English;
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        if (locales[0].language) {
+            std::string tag = locales[0].language;
+            if (locales[0].country) tag += std::string("-") + locales[0].country;
+            result = LanguageFromTag(tag);
+        }
+        SDL_free(locales);
+    }
+    return result;
+}
+
+SystemLanguage Platform::GetLanguage() {
+    auto& state = State();
+    if (!state.languageSet) {
+        state.language = DetectLanguage();
+        state.languageSet = true;
+    }
+    return state.language;
+}
+
+void Platform::SetLanguageTag(const std::string& tag) {
+    State().language = LanguageFromTag(tag);
+    State().languageSet = true;
+}
+
+void Platform::RequestQuit(int exitCode) {
+    State().exitCode = exitCode;
+    State().quit = true;
+}
+bool Platform::IsQuitRequested() { return State().quit; }
+int Platform::GetExitCode() { return State().exitCode; }
+void Platform::ClearQuit() {
+    State().quit = false;
+    State().exitCode = 0;
+}
+
+}  // namespace engine

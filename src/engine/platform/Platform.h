@@ -1,0 +1,36 @@
+// Process-wide platform facts: the persistent data folder, the assets folder, the device language,
+// and the quit request. Set once at start-up by main (or a test fixture) before anything reads them.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+enum class SystemLanguage { English, ChineseSimplified, ChineseTraditional, Chinese, Japanese, Other };
+
+class Platform {
+public:
+    // Persistent, writable data folder (no trailing slash). Created on first use when missing.
+    static const std::string& GetDataFolder();
+    static void SetDataFolder(std::string folder);
+    // The default data folder: SDL's per-user preference folder for this game.
+    static std::string DefaultDataFolder();
+
+    // Folder holding the resource store (assets/).
+    static const std::string& GetAssetsFolder();
+    static void SetAssetsFolder(std::string folder);
+
+    static SystemLanguage GetLanguage();
+    // Accepts a locale tag such as "en", "zh-Hans", "zh-Hant", "zh_CN", "zh-TW", "zh", "ja".
+    static void SetLanguageTag(const std::string& tag);
+    static SystemLanguage LanguageFromTag(const std::string& tag);
+    // The system's preferred locale (SDL_GetPreferredLocales), or English when unknown.
+    static SystemLanguage DetectLanguage();
+
+    static void RequestQuit(int exitCode = 0);
+    static bool IsQuitRequested();
+    static int GetExitCode();
+    static void ClearQuit();
+};
+
+}  // namespace engine
