@@ -1,5 +1,7 @@
+// Command line, backend choice, and the frame loop around the start scene.
 #include <CLI/CLI.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
 #include "engine/platform/Platform.h"
 
@@ -8,12 +10,28 @@ int main(int argc, char** argv) {
     bool headless = false;
     int frames = 0;
     std::string dataDir, lang;
+    int width = 540, height = 960;
     app.add_flag("--headless", headless, "run without a window (software renderer, dummy audio)");
     app.add_option("--frames", frames, "stop after this many frames (0 = run until quit)");
     app.add_option("--data-dir", dataDir, "persistent data folder (default: the per-user folder)");
     app.add_option("--lang", lang, "device language: en, zh-Hans, zh-Hant, ja, ...");
+    app.add_option("--width", width, "window width in pixels")->check(CLI::Range(200, 4000));
+    app.add_option("--height", height, "window height in pixels")->check(CLI::Range(200, 4000));
     CLI11_PARSE(app, argc, argv);
+
     if (!dataDir.empty()) engine::Platform::SetDataFolder(dataDir);
     if (!lang.empty()) engine::Platform::SetLanguageTag(lang);
-    return 0;
+
+    engine::EngineConfig config;
+    config.headless = headless;
+    config.windowWidth = width;
+    config.windowHeight = height;
+    engine::Engine engine(config);
+    if (!engine.IsReady()) {
+        engine::EngineLog::Error("tilvana: the engine could not start");
+        return 1;
+    }
+    int code = engine.Run(frames);
+    engine.Shutdown();
+    return code;
 }

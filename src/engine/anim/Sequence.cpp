@@ -1,0 +1,118 @@
+#include "engine/anim/Sequence.h"
+
+#include <exception>
+#include <vector>
+
+#include "engine/core/EngineLog.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+namespace {
+struct Entry {
+    Ref<Component> host;
+    Sequence::Handle handle;
+};
+std::vector<Entry>& Entries() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+}  // namespace
+
+void Sequence::promise_type::unhandled_exception() {
+    try {
+        std::rethrow_exception(std::current_exception());
+    } catch (const std::exception& e) {
+        EngineLog::Exception(std::string("timed sequence failed: ") + e.what());
+    } catch (...) {
+        EngineLog::Exception("timed sequence failed");
+    }
+}
+
+Sequence& Sequence::operator=(Sequence&& other) noexcept {
+    if (this != &other) {
+        if (m_handle) m_handle.destroy();
+        m_handle = other.m_handle;
+        other.m_handle = {};
+    }
+    return *this;
+}
+
+Sequence::~Sequence() {
+    if (m_handle) m_handle.destroy();
+}
+
+void WaitSeconds::await_suspend(Sequence::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wait = Sequence::promise_type::Wait::Seconds;
+    p.resumeAt = Time::GetTime() + seconds;
+}
+
+void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wait = Sequence::promise_type::Wait::Frame;
+    p.resumeFrame = Time::GetFrameCount() + 1;
+}
+
+void WaitUntil::await_suspend(Sequence::Handle h) const {
+    auto& p = h.promise();
+    p.wait = Sequence::promise_type::Wait::Until;
+    p.until = predicate;
+}
+
+void StartSequence(Component* host, Sequence sequence) {
+    if (sequence.IsDone()) return;
+    if (!host || host->IsDestroyRequested()) return;  // ~Sequence ends it
+    Entries().push_back({Ref<Component>(host), sequence.Release()});
+}
+
+void SequenceScheduler::Update() {
+    auto& entries = Entries();
+    // Sequences started while resuming others join the list and are checked from the next frame.
+    std::size_t count = entries.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry& e = entries[i];
+        if (!e.handle) continue;
+        Component* host = e.host.Get();
+        if (!host || host->IsDestroyRequested()) {
+            e.handle.destroy();
+            e.handle = {};
+            continue;
+        }
+        auto& p = e.handle.promise();
+        bool ready = false;
+        switch (p.wait) {
+        case Sequence::promise_type::Wait::None: ready = true; break;
+        case Sequence::promise_type::Wait::Seconds: ready = Time::GetTime() >= p.resumeAt; break;
+        case Sequence::promise_type::Wait::Frame: ready = Time::GetFrameCount() >= p.resumeFrame; break;
+        case Sequence::promise_type::Wait::Until:
+            try {
+                ready = !p.until || p.until();
+            } catch (...) {
+                ready = true;
+            }
+            break;
+        }
+        if (!host->IsActiveAndEnabled()) ready = false;  // paused while the host is inactive
+        if (!ready) continue;
+        p.wait = Sequence::promise_type::Wait::None;
+        Sequence::Handle h = e.handle;
+        h.resume();  // may push to entries: do not hold references across this
+        if (h.done()) {
+            h.destroy();
+            entries[i].handle = {};
+        }
+    }
+    std::erase_if(entries, [](const Entry& e) { return !e.handle; });
+}
+
+std::size_t SequenceScheduler::Count() { return Entries().size(); }
+
+void SequenceScheduler::Clear() {
+    for (auto& e : Entries())
+        if (e.handle) e.handle.destroy();
+    Entries().clear();
+}
+
+}  // namespace engine

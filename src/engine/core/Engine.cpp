@@ -1,0 +1,147 @@
+#include "engine/core/Engine.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include "engine/anim/Sequence.h"
+#include "engine/anim/Tween.h"
+#include "engine/core/EngineLog.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/HeadlessBackend.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/WindowBackend.h"
+#include "engine/render/RenderQueue.h"
+
+namespace engine {
+
+Engine::Engine(const EngineConfig& config) : m_config(config) {
+    if (s_instance) EngineLog::Error("Engine: a second engine was created; the first one stays current");
+    else s_instance = this;
+    if (config.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    Uint32 flags = SDL_INIT_EVENTS | SDL_INIT_TIMER | (config.headless ? 0 : SDL_INIT_VIDEO);
+    if (SDL_Init(flags) != 0) {
+        EngineLog::Error(std::string("Engine: SDL_Init failed: ") + SDL_GetError());
+        return;
+    }
+    m_bOwnsSdl = true;
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) EngineLog::Error(std::string("Engine: TTF_Init failed: ") + TTF_GetError());
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    if (config.headless) m_backend = std::make_unique<HeadlessBackend>();
+    else m_backend = std::make_unique<WindowBackend>();
+    if (!m_backend->Init(config)) {
+        EngineLog::Error("Engine: the backend could not start");
+        return;
+    }
+    Time::Reset();
+    InputState::Get().Clear();
+    m_scene = std::make_unique<Scene>();
+    Scene::SetActive(m_scene.get());
+    m_bReady = true;
+}
+
+Engine::~Engine() {
+    Shutdown();
+    if (s_instance == this) s_instance = nullptr;
+}
+
+void Engine::Shutdown() {
+    if (m_bShutDown) return;
+    m_bShutDown = true;
+    for (auto it = m_shutdownHooks.rbegin(); it != m_shutdownHooks.rend(); ++it) {
+        try {
+            (*it)();
+        } catch (const std::exception& e) {
+            EngineLog::Exception(std::string("shutdown hook failed: ") + e.what());
+        }
+    }
+    m_shutdownHooks.clear();
+    SequenceScheduler::Clear();
+    Tween::Clear();
+    if (m_scene) {
+        if (Scene::Active() == m_scene.get()) Scene::SetActive(nullptr);
+        m_scene.reset();
+    }
+    Object::FlushDestroyed();
+    m_backend.reset();
+    if (m_bOwnsSdl) {
+        IMG_Quit();
+        if (TTF_WasInit()) TTF_Quit();
+        SDL_Quit();
+    }
+}
+
+int Engine::AddUpdateHook(std::function<void()> hook) {
+    int id = m_nNextHookId++;
+    m_updateHooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void Engine::RemoveUpdateHook(int id) {
+    std::erase_if(m_updateHooks, [id](auto& h) { return h.first == id; });
+}
+
+void Engine::AddShutdownHook(std::function<void()> hook) { m_shutdownHooks.push_back(std::move(hook)); }
+
+int Engine::AddPostFrameHook(std::function<void()> hook) {
+    int id = m_nNextHookId++;
+    m_postFrameHooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void Engine::RemovePostFrameHook(int id) {
+    std::erase_if(m_postFrameHooks, [id](auto& h) { return h.first == id; });
+}
+
+void Engine::RunFrame() {
+    if (!m_bReady) return;
+    // 1. events
+    InputState::Get().BeginFrame();
+    m_backend->PollEvents();
+    InputState::Get().ApplyQueued();
+    // 2. clocks
+    int fixedSteps = Time::Advance(m_backend->NextFrameTime());
+    // 3. fixed steps
+    for (int i = 0; i < fixedSteps; ++i) m_scene->RunFixedStep();
+    // 4-5. start and frame hooks
+    m_scene->RunStart();
+    m_scene->RunFrame();
+    // 6. sequences, loader completions and other hooks, tweens
+    SequenceScheduler::Update();
+    for (std::size_t i = 0; i < m_updateHooks.size(); ++i) {
+        try {
+            m_updateHooks[i].second();
+        } catch (const std::exception& e) {
+            EngineLog::Exception(std::string("update hook failed: ") + e.what());
+        }
+    }
+    Tween::Update();
+    // 7. late frame
+    m_scene->RunLateFrame();
+    // 8. render and present
+    if (SDL_Renderer* renderer = m_backend->GetRenderer()) {
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        RenderQueue::RenderAll({renderer, m_backend->GetScreenSize()});
+        m_backend->Present();
+    }
+    for (std::size_t i = 0; i < m_postFrameHooks.size(); ++i) m_postFrameHooks[i].second();
+    // 9. destruction
+    Object::FlushDestroyed();
+}
+
+int Engine::Run(int maxFrames) {
+    int frames = 0;
+    while (m_bReady && !Platform::IsQuitRequested()) {
+        RunFrame();
+        ++frames;
+        if (maxFrames > 0 && frames >= maxFrames) break;
+    }
+    return Platform::GetExitCode();
+}
+
+}  // namespace engine

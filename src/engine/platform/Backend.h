@@ -1,0 +1,43 @@
+// What the engine needs from a platform backend: events into this frame's input, a renderer,
+// the screen size, presenting, and the raw time of a frame.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct EngineConfig {
+    bool headless = false;
+    int windowWidth = 540;  // portrait window
+    int windowHeight = 960;
+    int headlessWidth = 720;
+    int headlessHeight = 1280;
+    float headlessFrameTime = 1.0f / 60.0f;  // fixed frame time of the headless backend
+    bool vsync = true;
+    std::string title = "Tilvana";
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool Init(const EngineConfig& config) = 0;
+    // Reads platform events into InputState (after InputState::BeginFrame). Quit requests go to Platform.
+    virtual void PollEvents() = 0;
+    virtual SDL_Renderer* GetRenderer() const = 0;
+    virtual Vec2 GetScreenSize() const = 0;  // pixels
+    virtual void Present() = 0;
+    // Raw seconds since the previous frame (fixed for the headless backend).
+    virtual float NextFrameTime() = 0;
+    virtual bool IsHeadless() const = 0;
+    // Copies the last presented frame as RGBA rows from the top; false when not available.
+    virtual bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+    virtual void Resize(int width, int height) = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,148 @@
+#include "engine/platform/WindowBackend.h"
+
+#include <vector>
+
+#include "engine/core/EngineLog.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+
+namespace engine {
+
+namespace {
+KeyCode MapKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE: return KeyCode::Escape;
+    case SDLK_AC_BACK: return KeyCode::Escape;
+    case SDLK_RETURN: return KeyCode::Return;
+    case SDLK_KP_ENTER: return KeyCode::Return;
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_LEFT: return KeyCode::Left;
+    case SDLK_RIGHT: return KeyCode::Right;
+    case SDLK_UP: return KeyCode::Up;
+    case SDLK_DOWN: return KeyCode::Down;
+    case SDLK_F1: return KeyCode::F1;
+    case SDLK_F2: return KeyCode::F2;
+    case SDLK_F3: return KeyCode::F3;
+    default: return KeyCode::None;
+    }
+}
+}  // namespace
+
+WindowBackend::~WindowBackend() {
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_window) SDL_DestroyWindow(m_window);
+}
+
+bool WindowBackend::Init(const EngineConfig& config) {
+    m_bVsync = config.vsync;
+    m_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                config.windowWidth, config.windowHeight,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!m_window) {
+        EngineLog::Error(std::string("WindowBackend: cannot open a window: ") + SDL_GetError());
+        return false;
+    }
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (m_bVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    m_renderer = SDL_CreateRenderer(m_window, -1, flags);
+    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer) {
+        EngineLog::Error(std::string("WindowBackend: cannot create a renderer: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    SDL_StartTextInput();
+    m_lastCounter = SDL_GetPerformanceCounter();
+    return true;
+}
+
+Vec2 WindowBackend::GetScreenSize() const {
+    int w = 0, h = 0;
+    if (m_renderer) SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 WindowBackend::ToScreen(int x, int y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(m_window, &ww, &wh);
+    Vec2 out = GetScreenSize();
+    float sx = ww > 0 ? out.x / ww : 1, sy = wh > 0 ? out.y / wh : 1;
+    return {x * sx, out.y - y * sy};
+}
+
+void WindowBackend::PollEvents() {
+    auto& input = InputState::Get();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: Platform::RequestQuit(0); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;  // real touches arrive as fingers
+            input.PointerDown(e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2,
+                              ToScreen(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            input.PointerUp(e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2,
+                            ToScreen(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            input.PointerMove(ToScreen(e.motion.x, e.motion.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Vec2 size = GetScreenSize();
+            Vec2 pos{e.tfinger.x * size.x, size.y - e.tfinger.y * size.y};
+            // The first finger is the primary touch (also the pointer); others follow.
+            int id = static_cast<int>(e.tfinger.fingerId % 9) + 1;
+            if (e.type == SDL_FINGERDOWN) input.FingerDown(id, pos);
+            else if (e.type == SDL_FINGERMOTION) input.FingerMove(id, pos);
+            else input.FingerUp(id, pos);
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) input.Key(MapKey(e.key.keysym.sym), true);
+            break;
+        case SDL_KEYUP: input.Key(MapKey(e.key.keysym.sym), false); break;
+        case SDL_TEXTINPUT: input.TypeText(e.text.text); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.CancelAll();
+            break;
+        default: break;
+        }
+    }
+}
+
+void WindowBackend::Present() {
+    if (m_renderer) SDL_RenderPresent(m_renderer);
+}
+
+float WindowBackend::NextFrameTime() {
+    uint64_t now = SDL_GetPerformanceCounter();
+    double seconds = static_cast<double>(now - m_lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
+    // Without vsync (or a renderer that ignores it) cap at about 60 frames a second.
+    if (seconds < 1.0 / 62.0) {
+        SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - seconds) * 1000.0));
+        now = SDL_GetPerformanceCounter();
+        seconds = static_cast<double>(now - m_lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+    m_lastCounter = now;
+    return static_cast<float>(seconds);
+}
+
+bool WindowBackend::ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!m_renderer) return false;
+    Vec2 size = GetScreenSize();
+    width = static_cast<int>(size.x);
+    height = static_cast<int>(size.y);
+    rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    return SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width * 4) == 0;
+}
+
+void WindowBackend::Resize(int width, int height) {
+    if (m_window) SDL_SetWindowSize(m_window, width, height);
+}
+
+}  // namespace engine

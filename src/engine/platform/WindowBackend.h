@@ -1,0 +1,31 @@
+// The SDL window backend: a resizable portrait window, mouse as the primary touch, Escape as the
+// back key, focus loss cancelling touches.
+#pragma once
+
+#include "engine/platform/Backend.h"
+
+namespace engine {
+
+class WindowBackend : public Backend {
+public:
+    ~WindowBackend() override;
+    bool Init(const EngineConfig& config) override;
+    void PollEvents() override;
+    SDL_Renderer* GetRenderer() const override { return m_renderer; }
+    Vec2 GetScreenSize() const override;
+    void Present() override;
+    float NextFrameTime() override;
+    bool IsHeadless() const override { return false; }
+    bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) override;
+    void Resize(int width, int height) override;
+    SDL_Window* GetWindow() const { return m_window; }
+
+private:
+    Vec2 ToScreen(int x, int y) const;  // window coordinates to bottom-up output pixels
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    uint64_t m_lastCounter = 0;
+    bool m_bVsync = true;
+};
+
+}  // namespace engine

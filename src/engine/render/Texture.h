@@ -1,0 +1,115 @@
+// A texture: CPU pixels (RGBA, rows from the bottom: pixel (0, 0) is the bottom-left) for get, set
+// and bilinear sampling, plus a GPU copy for drawing, made on first use for a renderer and
+// re-uploaded after the pixels changed.
+//
+// Textures are held by std::shared_ptr (the resource cache and sprites share them); a Ref<Texture>
+// reads empty once the last holder has let go.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+// RGB24 has no alpha: every pixel is kept opaque and PNG encoding writes three channels.
+enum class TextureFormat : int { RGBA32 = 0, RGB24 = 1 };
+
+// How the GPU copy is sampled when drawn scaled.
+enum class FilterMode : int { NEAREST = 0, LINEAR = 1 };
+
+class Texture : public Object, public std::enable_shared_from_this<Texture> {
+public:
+    // Largest width or height accepted; keeps w * h * 4 well inside memory and int range.
+    static constexpr int MAX_SIZE = 16384;
+
+    // A w x h texture, every pixel transparent black (opaque black for RGB24); none for a size
+    // outside [1, MAX_SIZE].
+    static std::shared_ptr<Texture> Create(int width, int height, TextureFormat format = TextureFormat::RGBA32);
+
+    // PNG or JPEG (or any other format SDL_image reads). None, with one log line, when the file is
+    // missing, truncated or not a picture.
+    static std::shared_ptr<Texture> LoadFromFile(const std::string& path);
+    static std::shared_ptr<Texture> LoadFromMemory(std::span<const uint8_t> bytes, const std::string& name = "memory");
+
+    ~Texture() override;
+
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    TextureFormat GetFormat() const { return m_format; }
+
+    // Coordinates outside the texture are clamped to the nearest edge pixel.
+    Color32 GetPixel(int x, int y) const;
+    // Writes outside the texture are ignored. Marks the GPU copy out of date.
+    void SetPixel(int x, int y, Color32 color);
+
+    // All pixels, row 0 (the bottom row) first.
+    const std::vector<Color32>& GetPixels() const { return m_listPixels; }
+    // Replaces all pixels; false (and nothing changes) when the count is not width x height.
+    bool SetPixels(std::span<const Color32> pixels);
+    // Writable access for bulk work; call Apply() afterwards.
+    std::span<Color32> GetPixelData() { return m_listPixels; }
+
+    // Bilinear sample at normalised (u, v), (0, 0) the bottom-left corner. Texel i has its centre
+    // at (i + 0.5) / size; coordinates are clamped to the texture.
+    Color GetPixelBilinear(float u, float v) const;
+
+    // Marks the GPU copy out of date after writes through GetPixelData().
+    void Apply() { ++m_nPixelVersion; }
+
+    void SetFilterMode(FilterMode mode);
+    FilterMode GetFilterMode() const { return m_filter; }
+
+    // The GPU copy for `renderer`, made or re-uploaded when needed; nullptr on failure (logged once
+    // per failing state) or without a renderer.
+    SDL_Texture* GetSdlTexture(SDL_Renderer* renderer);
+
+    // Drops the GPU copy (made again on the next GetSdlTexture).
+    void ReleaseGpuCopy();
+    // Drops the GPU copies of every texture made for `renderer`. The owner of a renderer calls
+    // this before SDL_DestroyRenderer, which frees those SDL textures itself.
+    static void ReleaseGpuCopies(SDL_Renderer* renderer);
+
+    // Bytes held by the CPU pixels.
+    std::size_t GetByteSize() const { return m_listPixels.size() * sizeof(Color32); }
+
+protected:
+    // A destroyed texture that is still shared gives its memory back at once and lives on, empty
+    // (0 x 0), until its last holder lets go; one that nobody shares is deleted.
+    void DestroyNow() override;
+
+private:
+    Texture(int width, int height, TextureFormat format);
+
+    struct SdlTextureDeleter {
+        void operator()(SDL_Texture* texture) const {
+            if (texture) SDL_DestroyTexture(texture);
+        }
+    };
+
+    bool UploadGpuCopy();
+
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    TextureFormat m_format = TextureFormat::RGBA32;
+    FilterMode m_filter = FilterMode::LINEAR;
+    std::vector<Color32> m_listPixels;
+    uint64_t m_nPixelVersion = 1;
+
+    std::unique_ptr<SDL_Texture, SdlTextureDeleter> m_gpuTexture;
+    SDL_Renderer* m_gpuRenderer = nullptr;
+    uint64_t m_nGpuVersion = 0;
+    bool m_bGpuFailed = false;
+};
+
+static_assert(sizeof(Color32) == 4, "texture pixels are tightly packed RGBA bytes");
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+// Base of everything attached to a node. The engine calls the hooks on the main thread, only while
+// the node is active in the hierarchy and the component is enabled.
+#pragma once
+
+#include <string>
+
+#include "engine/core/ClassInfo.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Node;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    Node* GetNode() const { return m_node; }
+    const std::string& GetName() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    bool IsEnabled() const { return m_bEnabled; }
+    void SetEnabled(bool enabled) { m_bEnabled = enabled; }
+    // Enabled, and its node active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+
+    // The registered class of this instance (nullptr when the class is not registered).
+    const ClassInfo* GetClassInfo() const;
+
+    // Calls a registered method of this component by name; false when it has none.
+    bool InvokeMethod(const std::string& name, const MethodArgs& args = {});
+
+    // Lifecycle hooks.
+    virtual void OnCreate() {}
+    virtual void OnStart() {}
+    virtual void OnFrame() {}
+    virtual void OnLateFrame() {}
+    virtual void OnFixedStep() {}
+    virtual void OnDestroy() {}
+
+    // Copies state that is not a registered field when the node is cloned (optional).
+    virtual void CopyFrom(const Component&) {}
+
+    bool IsStarted() const { return m_bStarted; }
+    bool IsCreated() const { return m_bCreated; }
+
+protected:
+    Component() = default;
+    void DestroyNow() override;
+
+private:
+    friend class Node;
+    friend class Scene;
+    Node* m_node = nullptr;
+    bool m_bEnabled = true;
+    bool m_bCreated = false;
+    bool m_bStarted = false;
+    bool m_bDestroyHookRun = false;
+};
+
+}  // namespace engine

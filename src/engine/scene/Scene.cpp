@@ -1,0 +1,111 @@
+#include "engine/scene/Scene.h"
+
+#include "engine/core/EngineLog.h"
+
+namespace engine {
+
+namespace {
+Scene* s_activeScene = nullptr;
+
+void CollectInto(Node* node, std::vector<Ref<Component>>& out) {
+    if (!node->IsActiveSelf() || node->IsDestroyRequested()) return;
+    for (auto& c : node->GetComponentList())
+        if (c->IsEnabled() && !c->IsDestroyRequested()) out.emplace_back(c.get());
+    for (int i = 0; i < node->GetChildCount(); ++i) CollectInto(node->GetChild(i), out);
+}
+}  // namespace
+
+Scene::Scene() : m_root(std::unique_ptr<Node>(new Node("<root>"))) {
+    m_root->m_bIsSceneRoot = true;
+    m_root->m_scene = this;
+    m_frameList.reserve(1024);
+    if (!s_activeScene) s_activeScene = this;
+}
+
+Scene::~Scene() {
+    m_root->RunDestroyHooks();
+    m_root.reset();
+    if (s_activeScene == this) s_activeScene = nullptr;
+}
+
+Scene* Scene::Active() { return s_activeScene; }
+void Scene::SetActive(Scene* scene) { s_activeScene = scene; }
+
+Node* Scene::FindNode(const std::string& name) const {
+    struct Walker {
+        static Node* Find(Node* node, const std::string& name) {
+            for (int i = 0; i < node->GetChildCount(); ++i) {
+                Node* child = node->GetChild(i);
+                if (!child->IsActiveSelf() || child->IsDestroyRequested()) continue;
+                if (child->GetName() == name) return child;
+                if (Node* found = Find(child, name)) return found;
+            }
+            return nullptr;
+        }
+    };
+    return Walker::Find(m_root.get(), name);
+}
+
+void Scene::KeepAcrossScenes(Node* node) {
+    if (!node) return;
+    node->SetParent(nullptr);
+    m_kept.insert(node->GetId());
+}
+
+bool Scene::IsKeptAcrossScenes(const Node* node) const { return node && m_kept.count(node->GetId()) > 0; }
+
+void Scene::Unload() {
+    for (int i = 0; i < m_root->GetChildCount(); ++i) {
+        Node* child = m_root->GetChild(i);
+        if (!m_kept.count(child->GetId())) Object::Destroy(child);
+    }
+}
+
+void Scene::Collect() {
+    m_frameList.clear();
+    CollectInto(m_root.get(), m_frameList);
+}
+
+template <class F>
+void Scene::ForEachActive(F&& hook) {
+    Collect();
+    for (std::size_t i = 0; i < m_frameList.size(); ++i) {
+        Component* c = m_frameList[i].Get();
+        // A node deactivated or a component destroyed earlier in this pass is skipped.
+        if (!c || !c->IsCreated() || !c->IsActiveAndEnabled()) continue;
+        try {
+            hook(c);
+        } catch (const std::exception& e) {
+            EngineLog::Exception(std::string("component hook failed: ") + e.what());
+        }
+    }
+}
+
+void Scene::RunFixedStep() {
+    ForEachActive([](Component* c) {
+        if (c->IsStarted()) c->OnFixedStep();
+    });
+}
+
+void Scene::RunStart() {
+    ForEachActive([](Component* c) {
+        if (!c->m_bStarted) {
+            c->m_bStarted = true;
+            c->OnStart();
+        }
+    });
+}
+
+void Scene::RunFrame() {
+    ForEachActive([](Component* c) {
+        if (c->IsStarted()) c->OnFrame();
+    });
+}
+
+void Scene::RunLateFrame() {
+    ForEachActive([](Component* c) {
+        if (c->IsStarted()) c->OnLateFrame();
+    });
+}
+
+}  // namespace engine
