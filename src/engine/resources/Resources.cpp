@@ -1,0 +1,152 @@
+#include "engine/resources/Resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/EngineLog.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/resources/NodeTemplate.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+namespace {
+
+struct Cache {
+    std::map<std::string, std::shared_ptr<Texture>> textures;
+    std::map<std::string, std::vector<std::shared_ptr<Sprite>>> sprites;
+    std::map<std::string, std::shared_ptr<const NodeTemplate>> templates;
+};
+
+Cache& GetCache() {
+    static Cache cache;
+    return cache;
+}
+
+bool SafePath(const std::string& path) {
+    // Resource paths stay inside the assets folder.
+    return !path.empty() && path[0] != '/' && path.find("..") == std::string::npos;
+}
+
+bool ReadWhole(const std::string& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+}  // namespace
+
+std::string Resources::FindFile(const std::string& path, const std::vector<std::string>& extensions) {
+    if (!SafePath(path)) return {};
+    std::error_code ec;
+    for (const auto& ext : extensions) {
+        std::string file = Platform::GetAssetsFolder() + "/" + path + ext;
+        if (std::filesystem::is_regular_file(file, ec)) return file;
+    }
+    return {};
+}
+
+std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
+    auto& cache = GetCache();
+    if (auto it = cache.textures.find(path); it != cache.textures.end()) return it->second;
+    std::string file = FindFile(path, {".png", ".jpg", ".jpeg"});
+    if (file.empty()) {
+        EngineLog::Error("Resources: no texture at \"" + path + "\"");
+        return nullptr;
+    }
+    auto texture = Texture::LoadFromFile(file);
+    if (texture) cache.textures[path] = texture;
+    return texture;
+}
+
+std::vector<std::shared_ptr<Sprite>> Resources::LoadAllSprites(const std::string& path) {
+    auto& cache = GetCache();
+    if (auto it = cache.sprites.find(path); it != cache.sprites.end()) return it->second;
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    auto texture = LoadTexture(path);
+    if (!texture) return sprites;
+    std::string sheet;
+    std::string sheetFile = FindFile(path, {".json"});
+    if (!sheetFile.empty() && ReadWhole(sheetFile, sheet)) {
+        try {
+            auto j = nlohmann::json::parse(sheet);
+            for (const auto& f : j.at("frames")) {
+                Rect r{f.at("x").get<float>(), f.at("y").get<float>(), f.at("w").get<float>(), f.at("h").get<float>()};
+                Vec2 pivot{f.value("pivotX", 0.5f), f.value("pivotY", 0.5f)};
+                if (auto s = Sprite::Create(texture, r, pivot)) {
+                    s->SetName(f.value("name", std::string()));
+                    sprites.push_back(s);
+                }
+            }
+        } catch (const std::exception& e) {
+            EngineLog::Error("Resources: sprite sheet \"" + sheetFile + "\" is damaged: " + e.what());
+            sprites.clear();
+        }
+    }
+    if (sprites.empty()) {
+        auto whole = Sprite::Create(texture, Rect{0, 0, static_cast<float>(texture->GetWidth()),
+                                                  static_cast<float>(texture->GetHeight())},
+                                    {0.5f, 0.5f});
+        if (whole) sprites.push_back(whole);
+    }
+    cache.sprites[path] = sprites;
+    return sprites;
+}
+
+std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
+    auto sprites = LoadAllSprites(path);
+    return sprites.empty() ? nullptr : sprites.front();
+}
+
+bool Resources::LoadText(const std::string& path, std::string& out) {
+    std::string file = FindFile(path, {".json", ".txt"});
+    if (file.empty() || !ReadWhole(file, out)) {
+        EngineLog::Error("Resources: no text at \"" + path + "\"");
+        return false;
+    }
+    return true;
+}
+
+Node* Resources::Instantiate(const std::string& path, Node* parent) {
+    auto& cache = GetCache();
+    std::shared_ptr<const NodeTemplate> tmpl;
+    if (auto it = cache.templates.find(path); it != cache.templates.end()) {
+        tmpl = it->second;
+    } else {
+        std::string file = FindFile(path, {".json"});
+        std::string text;
+        if (file.empty() || !ReadWhole(file, text)) {
+            EngineLog::Error("Resources: no node template at \"" + path + "\"");
+            return nullptr;
+        }
+        std::string error;
+        tmpl = NodeTemplate::Parse(text, path + ".json", error);
+        if (!tmpl) {
+            EngineLog::Error("Resources: bad node template " + error);
+            return nullptr;
+        }
+        cache.templates[path] = tmpl;
+    }
+    std::string error;
+    Node* node = tmpl->Instantiate(parent, error);
+    if (!node) EngineLog::Error("Resources: bad node template " + error);
+    return node;
+}
+
+void Resources::ClearCache() {
+    auto& cache = GetCache();
+    cache.textures.clear();
+    cache.sprites.clear();
+    cache.templates.clear();
+}
+
+}  // namespace engine
