@@ -1,0 +1,3 @@
+#include "game/app/Stage.h"
+
+TILVANA_REGISTER_CLASS(Stage, nullptr, [](engine::ClassBuilder<Stage>&) {});
