@@ -116,26 +116,28 @@ bool Resources::LoadText(const std::string& path, std::string& out) {
     return true;
 }
 
-Node* Resources::Instantiate(const std::string& path, Node* parent) {
+std::shared_ptr<const NodeTemplate> Resources::LoadTemplate(const std::string& path) {
     auto& cache = GetCache();
-    std::shared_ptr<const NodeTemplate> tmpl;
-    if (auto it = cache.templates.find(path); it != cache.templates.end()) {
-        tmpl = it->second;
-    } else {
-        std::string file = FindFile(path, {".json"});
-        std::string text;
-        if (file.empty() || !ReadWhole(file, text)) {
-            EngineLog::Error("Resources: no node template at \"" + path + "\"");
-            return nullptr;
-        }
-        std::string error;
-        tmpl = NodeTemplate::Parse(text, path + ".json", error);
-        if (!tmpl) {
-            EngineLog::Error("Resources: bad node template " + error);
-            return nullptr;
-        }
-        cache.templates[path] = tmpl;
+    if (auto it = cache.templates.find(path); it != cache.templates.end()) return it->second;
+    std::string file = FindFile(path, {".json"});
+    std::string text;
+    if (file.empty() || !ReadWhole(file, text)) {
+        EngineLog::Error("Resources: no node template at \"" + path + "\"");
+        return nullptr;
     }
+    std::string error;
+    auto tmpl = NodeTemplate::Parse(text, path + ".json", error);
+    if (!tmpl) {
+        EngineLog::Error("Resources: bad node template " + error);
+        return nullptr;
+    }
+    cache.templates[path] = tmpl;
+    return tmpl;
+}
+
+Node* Resources::Instantiate(const std::string& path, Node* parent) {
+    auto tmpl = LoadTemplate(path);
+    if (!tmpl) return nullptr;
     std::string error;
     Node* node = tmpl->Instantiate(parent, error);
     if (!node) EngineLog::Error("Resources: bad node template " + error);

@@ -12,6 +12,7 @@ namespace engine {
 class Texture;
 class Sprite;
 class Node;
+class NodeTemplate;
 
 class Resources {
 public:
@@ -30,6 +31,8 @@ public:
     // Instantiates the node template at "UIPrefabs/..." under `parent` (the active scene's top
     // level when null). nullptr and a log line naming file, node path and reason on a bad template.
     static Node* Instantiate(const std::string& path, Node* parent);
+    // The parsed template at that path (cached), or nullptr with a log line.
+    static std::shared_ptr<const NodeTemplate> LoadTemplate(const std::string& path);
 
     static void ClearCache();
 };

@@ -1,0 +1,54 @@
+#include "engine/ui/GraphicRaycaster.h"
+
+#include <algorithm>
+
+#include "engine/scene/Node.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask.h"
+
+namespace engine {
+
+TILVANA_REGISTER_CLASS(GraphicRaycaster, nullptr, [](ClassBuilder<GraphicRaycaster>&) {});
+
+namespace {
+std::vector<GraphicRaycaster*>& Registry() {
+    static std::vector<GraphicRaycaster*> list;
+    return list;
+}
+
+void Walk(Node* node, Vec2 point, bool clipped, int& order, std::vector<RaycastResult>& hits) {
+    if (!node->IsActiveSelf() || node->IsDestroyRequested()) return;
+    for (auto& c : node->GetComponentList()) {
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (!g || !g->IsEnabled() || g->IsDestroyRequested()) continue;
+        int depth = order++;
+        if (clipped || !g->GetRaycastTarget()) continue;
+        if (g->IsRaycastLocationValid(point)) hits.push_back({g, node, depth});
+    }
+    // A mask clips what lies below it.
+    bool childClipped = clipped;
+    if (auto* mask = node->GetComponent<RectMask>(); mask && mask->IsEnabled())
+        childClipped = childClipped || !mask->GetClipRect().Contains(point);
+    for (int i = 0; i < node->GetChildCount(); ++i) Walk(node->GetChild(i), point, childClipped, order, hits);
+}
+}  // namespace
+
+void GraphicRaycaster::OnCreate() { Registry().push_back(this); }
+void GraphicRaycaster::OnDestroy() { std::erase(Registry(), this); }
+const std::vector<GraphicRaycaster*>& GraphicRaycaster::All() { return Registry(); }
+
+void GraphicRaycaster::Raycast(Vec2 screenPoint, std::vector<RaycastResult>& results) const {
+    Node* node = GetNode();
+    if (!node || !node->IsActiveInHierarchy()) return;
+    Canvas* canvas = node->GetComponent<Canvas>();
+    if (!canvas) return;
+    Vec2 point = canvas->ScreenToCanvas(screenPoint);
+    std::vector<RaycastResult> hits;
+    int order = 0;
+    Walk(node, point, false, order, hits);
+    std::sort(hits.begin(), hits.end(), [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
+    results.insert(results.end(), hits.begin(), hits.end());
+}
+
+}  // namespace engine
