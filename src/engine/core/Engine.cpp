@@ -4,6 +4,8 @@
 #include <SDL_ttf.h>
 
 #include "engine/anim/Sequence.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/resources/Resources.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/EngineLog.h"
 #include "engine/core/Time.h"
@@ -30,6 +32,7 @@ Engine::Engine(const EngineConfig& config) : m_config(config) {
     m_bOwnsSdl = true;
     if (TTF_WasInit() == 0 && TTF_Init() != 0) EngineLog::Error(std::string("Engine: TTF_Init failed: ") + TTF_GetError());
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    AudioDevice::Open();
     if (config.headless) m_backend = std::make_unique<HeadlessBackend>();
     else m_backend = std::make_unique<WindowBackend>();
     if (!m_backend->Init(config)) {
@@ -66,6 +69,8 @@ void Engine::Shutdown() {
         m_scene.reset();
     }
     Object::FlushDestroyed();
+    Resources::ClearCache();
+    AudioDevice::Close();
     m_backend.reset();
     if (m_bOwnsSdl) {
         IMG_Quit();

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/EngineLog.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Sprite.h"
@@ -22,6 +23,7 @@ struct Cache {
     std::map<std::string, std::shared_ptr<Texture>> textures;
     std::map<std::string, std::vector<std::shared_ptr<Sprite>>> sprites;
     std::map<std::string, std::shared_ptr<const NodeTemplate>> templates;
+    std::map<std::string, std::shared_ptr<AudioClip>> clips;
 };
 
 Cache& GetCache() {
@@ -107,6 +109,20 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
     return sprites.empty() ? nullptr : sprites.front();
 }
 
+std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
+    auto& cache = GetCache();
+    if (auto it = cache.clips.find(path); it != cache.clips.end()) return it->second;
+    if (!AudioDevice::IsOpen()) return nullptr;
+    std::string file = FindFile(path, {".wav", ".ogg"});
+    if (file.empty()) {
+        EngineLog::Error("Resources: no sound at \"" + path + "\"");
+        return nullptr;
+    }
+    auto clip = AudioClip::LoadFromFile(file);
+    if (clip) cache.clips[path] = clip;
+    return clip;
+}
+
 bool Resources::LoadText(const std::string& path, std::string& out) {
     std::string file = FindFile(path, {".json", ".txt"});
     if (file.empty() || !ReadWhole(file, out)) {
@@ -149,6 +165,7 @@ void Resources::ClearCache() {
     cache.textures.clear();
     cache.sprites.clear();
     cache.templates.clear();
+    cache.clips.clear();
 }
 
 }  // namespace engine

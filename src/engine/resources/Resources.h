@@ -13,6 +13,7 @@ class Texture;
 class Sprite;
 class Node;
 class NodeTemplate;
+class AudioClip;
 
 class Resources {
 public:
@@ -25,6 +26,8 @@ public:
     // Every sprite of a sliced sheet ("path.json" beside the picture), in the sheet's order;
     // a plain picture gives one sprite.
     static std::vector<std::shared_ptr<Sprite>> LoadAllSprites(const std::string& path);
+    // A sound at "path.wav" / "path.ogg", cached; nullptr when missing or when audio is off.
+    static std::shared_ptr<AudioClip> LoadAudioClip(const std::string& path);
     // The text of "path.json" / "path.txt".
     static bool LoadText(const std::string& path, std::string& out);
 
