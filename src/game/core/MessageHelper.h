@@ -24,6 +24,7 @@
 
 #include "engine/core/Callback.h"
 #include "game/core/MessageName.h"
+#include "game/core/ReflectFunc.h"
 
 // ---- 1. handler kinds ------------------------------------------------------------------------
 
@@ -132,9 +133,7 @@ public:
     std::string Name() const override { return KindName<Args...>(); }
     std::string NameWithTypes() const override { return KindNameWithTypes<Args...>(); }
     std::size_t Count() const override { return m_list.size(); }
-    void ClearInvalid() override {
-        std::erase_if(m_list, [](const MessageHandler<Args...>& handler) { return !handler.IsValid(); });
-    }
+    void ClearInvalid() override { m_list = ReflectFunc::ClearInvalidDelegate(m_list); }
     std::vector<MessageHandler<Args...>> m_list;
 };
 

@@ -24,8 +24,8 @@ TEST(SerializableDictionary, RoundTripThroughTheLists) {
     loaded.m_keys = dict.m_keys;
     loaded.m_values = dict.m_values;
     loaded.OnAfterDeserialize();
-    EXPECT_EQ(static_cast<const std::map<std::string, int>&>(loaded),
-              static_cast<const std::map<std::string, int>&>(dict));
+    using Map = std::map<std::string, int>;
+    EXPECT_EQ(static_cast<const Map&>(loaded), static_cast<const Map&>(dict));
 }
 
 TEST(SerializableDictionary, LoadIgnoresExtraEntriesOfTheLongerList) {

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/EngineLog.h"
+#include "engine/net/UrlLoader.h"
+#include "game/util/JsonDataUtils.h"
+#include "support/TempDir.h"
+
+using nlohmann::json;
+using testsupport::WriteFile;
+
+namespace {
+
+class ErrorLog {
+public:
+    ErrorLog() {
+        engine::EngineLog::SetEchoToStderr(false);
+        m_nId = engine::EngineLog::Subscribe([this](const std::string& text, const std::string&, engine::LogType type) {
+            if (type != engine::LogType::Error) return;
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_listTexts.push_back(text);
+        });
+    }
+    ~ErrorLog() { engine::EngineLog::Unsubscribe(m_nId); }
+    std::vector<std::string> Texts() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_listTexts;
+    }
+
+private:
+    int m_nId = 0;
+    std::mutex m_lock;
+    std::vector<std::string> m_listTexts;
+};
+
+// Serves /data.json, /bad.json, /slow.json on 127.0.0.1 until destroyed.
+class JsonServer {
+public:
+    JsonServer() {
+        // One request per connection, so that stopping never waits on an idle kept-alive one.
+        m_server.set_keep_alive_max_count(1);
+        m_server.Get("/data.json", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"level": 3, "name": "web"})", "application/json");
+        });
+        m_server.Get("/bad.json", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{not json", "application/json");
+        });
+        m_server.Get("/slow.json", [this](const httplib::Request&, httplib::Response& res) {
+            for (int i = 0; i < 1000 && !m_bStopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            res.set_content("{}", "application/json");
+        });
+        m_nPort = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~JsonServer() {
+        m_bStopping = true;
+        m_server.stop();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_nPort) + path; }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    std::atomic<bool> m_bStopping{false};
+    int m_nPort = 0;
+};
+
+}  // namespace
+
+TEST(JsonDataUtils, GetWWWPathAddsFileSchemeOnlyToPlainPaths) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"/data/x.json", "file:///data/x.json"},
+        {"file:///data/x.json", "file:///data/x.json"},
+        {"jar:file:///data/app/base.apk!/assets/x.json", "jar:file:///data/app/base.apk!/assets/x.json"},
+        {"relative/x.json", "file://relative/x.json"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JsonDataUtils::GetWWWPath(c.in), c.out) << c.in;
+}
+
+TEST(JsonDataUtils, ReadsPlainFilesWithOrWithoutFileScheme) {
+    testsupport::TempDir dir;
+    std::string path = dir.File("level.json");
+    WriteFile(path, R"({"size": 5, "names": ["a", "b"]})");
+    WriteFile(dir.File("marked.json"), "\xEF\xBB\xBF{\"marked\": true}");
+    WriteFile(dir.File("wide.json"), std::string("\xFF\xFE{\0}\0", 6));
+    ErrorLog log;
+
+    json plain = JsonDataUtils::ReadFromFile(path);
+    EXPECT_EQ(plain["size"], 5);
+    EXPECT_EQ(plain["names"][1], "b");
+    EXPECT_EQ(JsonDataUtils::ReadFromFile("file://" + path), plain);
+    EXPECT_EQ(JsonDataUtils::ReadFileStream(JsonDataUtils::GetWWWPath(path)), plain);
+    EXPECT_EQ(JsonDataUtils::ReadFromFile(dir.File("marked.json"))["marked"], true);
+    EXPECT_TRUE(JsonDataUtils::ReadFromFile(dir.File("wide.json")).is_object());
+    EXPECT_TRUE(log.Texts().empty());
+}
+
+TEST(JsonDataUtils, BadOrMissingFilesGiveNone) {
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string content;  // not written when empty
+        bool bLogged;
+    };
+    const Case cases[] = {
+        {"not json", "{\"open\": ", true},
+        {"garbage bytes", std::string("\x01\x02\xFF", 3), true},
+        {"empty file", "", true},
+        {"json null", "null", true},
+        {"missing file", "", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.File("f" + std::to_string(n++) + ".json");
+        if (std::string(c.name) != "missing file") WriteFile(path, c.content);
+        ErrorLog log;
+        json document = JsonDataUtils::ReadFromFile(path);
+        EXPECT_TRUE(document.is_null());
+        if (c.bLogged) {
+            EXPECT_EQ(log.Texts(), std::vector<std::string>{"Error file format! Path:" + path});
+        } else {
+            EXPECT_TRUE(log.Texts().empty());
+        }
+    }
+    // A folder is no file either.
+    ErrorLog log;
+    EXPECT_TRUE(JsonDataUtils::ReadFromFile(dir.Path()).is_null());
+    EXPECT_TRUE(log.Texts().empty());
+}
+
+TEST(JsonDataUtils, JarAddressesGoThroughTheLoaderAndReportItsError) {
+    ErrorLog log;
+    const std::string address = "jar:file:///data/app/base.apk!/assets/x.json";
+    json document = JsonDataUtils::ReadFromFile(address);
+    EXPECT_TRUE(document.is_null());
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_NE(log.Texts()[0].find("not available on the desktop"), std::string::npos) << log.Texts()[0];
+    EXPECT_NE(log.Texts()[0].find(address), std::string::npos);
+    EXPECT_EQ(engine::UrlLoader::PendingCount(), 0u);
+}
+
+TEST(JsonDataUtils, ReadFileWWWReadsFileAndWebAddresses) {
+    testsupport::TempDir dir;
+    WriteFile(dir.File("a.json"), R"({"from": "file"})");
+    JsonServer server;
+    ErrorLog log;
+    EXPECT_EQ(JsonDataUtils::ReadFileWWW(JsonDataUtils::GetWWWPath(dir.File("a.json")))["from"], "file");
+    json web = JsonDataUtils::ReadFileWWW(server.Url("/data.json"));
+    EXPECT_EQ(web["level"], 3);
+    EXPECT_EQ(web["name"], "web");
+    EXPECT_TRUE(log.Texts().empty());
+}
+
+TEST(JsonDataUtils, ReadFileWWWFailuresAreLoggedAndGiveNone) {
+    testsupport::TempDir dir;
+    JsonServer server;
+    struct Case {
+        const char* name;
+        std::string url;
+        double fTimeOut;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"missing file", "file://" + dir.File("none.json"), JsonDataUtils::WWW_TIME_OUT_SECONDS,
+         "File not found: " + dir.File("none.json")},
+        {"not found on the server", server.Url("/missing.json"), JsonDataUtils::WWW_TIME_OUT_SECONDS, "HTTP 404"},
+        {"not json", server.Url("/bad.json"), JsonDataUtils::WWW_TIME_OUT_SECONDS,
+         "Error file format! Path:" + server.Url("/bad.json")},
+        {"slower than the time-out", server.Url("/slow.json"), 0.2,
+         "ReadFileWWW fail, FullPath=" + server.Url("/slow.json") + ", TimeOut=0.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorLog log;
+        EXPECT_TRUE(JsonDataUtils::ReadFileWWW(c.url, c.fTimeOut).is_null());
+        EXPECT_EQ(log.Texts(), std::vector<std::string>{c.logged});
+        // The abandoned load does not linger.
+        EXPECT_EQ(engine::UrlLoader::PendingCount(), 0u);
+    }
+}

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/EngineLog.h"
+#include "game/util/TextModifier.h"
+#include "support/TempDir.h"
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+// Collects the error entries of the engine log while alive.
+class ErrorLog {
+public:
+    ErrorLog() {
+        engine::EngineLog::SetEchoToStderr(false);
+        m_nId = engine::EngineLog::Subscribe([this](const std::string& text, const std::string&, engine::LogType type) {
+            if (type != engine::LogType::Error) return;
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_listTexts.push_back(text);
+        });
+    }
+    ~ErrorLog() { engine::EngineLog::Unsubscribe(m_nId); }
+    std::vector<std::string> Texts() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_listTexts;
+    }
+
+private:
+    int m_nId = 0;
+    std::mutex m_lock;
+    std::vector<std::string> m_listTexts;
+};
+
+}  // namespace
+
+TEST(TextModifier, ReplaceChangesOnlyTheFirstOccurrence) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string find;
+        std::string put;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"first of two lines", "abc\nb\n", "b", "x", "axc\nb\n"},
+        {"longer and shorter", "key=1\nkey=2\n", "key=1", "key=100", "key=100\nkey=2\n"},
+        {"to nothing", "keep DROP keep", "DROP ", "", "keep keep"},
+        {"across a line break", "one\ntwo\n", "e\nt", "E T", "onE Two\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        std::string path = dir.File("f.txt");
+        WriteFile(path, c.before);
+        TextModifier modifier(path);
+        modifier.Replace(c.find, c.put);
+        EXPECT_EQ(ReadFile(path), c.after);
+    }
+}
+
+TEST(TextModifier, WriteBelowInsertsAfterTheMatchedLine) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string find;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"match inside the second of three lines", "one\nabXYcd\nthree\n", "XY", "one\nabXYcd\nNEW\nthree\n"},
+        {"first match wins", "XY\nXY\n", "XY", "XY\nNEW\nXY\n"},
+        {"match on the first line", "head\nbody\n", "he", "head\nNEW\nbody\n"},
+        {"last line with a break", "a\nlast\n", "last", "a\nlast\nNEW\n"},
+        {"last line without a break", "a\nlast", "last", "a\nlast\nNEW\n"},
+        {"windows line ends", "a\r\nXY\r\nb\r\n", "XY", "a\r\nXY\r\nNEW\nb\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        std::string path = dir.File("f.txt");
+        WriteFile(path, c.before);
+        TextModifier modifier(path);
+        modifier.WriteBelow(c.find, "NEW");
+        EXPECT_EQ(ReadFile(path), c.after);
+    }
+}
+
+TEST(TextModifier, TextNotFoundLeavesTheFileByteForByteAndLogs) {
+    testsupport::TempDir dir;
+    std::string path = dir.File("f.txt");
+    const std::string original = "\xEF\xBB\xBFline one\r\nline two";  // a mark and Windows breaks
+    WriteFile(path, original);
+    ErrorLog log;
+    TextModifier modifier(path);
+    modifier.WriteBelow("absent", "x");
+    modifier.Replace("missing", "y");
+    EXPECT_EQ(ReadFile(path), original);
+    std::vector<std::string> expected = {
+        "TextModifier.WriteBelow error: Not found absent in " + path,
+        "TextModifier.Replace error: Not found missing in " + path,
+    };
+    EXPECT_EQ(log.Texts(), expected);
+}
+
+TEST(TextModifier, MissingFileIsLoggedAndTheObjectStaysInert) {
+    testsupport::TempDir dir;
+    std::string path = dir.File("later.txt");
+    ErrorLog log;
+    TextModifier modifier(path);
+    EXPECT_FALSE(modifier.IsFileExist());
+    ASSERT_EQ(log.Texts(), std::vector<std::string>{"File not exist: " + path});
+
+    // A file that appears afterwards is not touched by this object.
+    WriteFile(path, "abc\n");
+    modifier.Replace("b", "x");
+    modifier.WriteBelow("abc", "new");
+    EXPECT_EQ(ReadFile(path), "abc\n");
+    EXPECT_EQ(log.Texts().size(), 1u);
+
+    // Nor is a folder taken for a file.
+    TextModifier onFolder(dir.Path());
+    EXPECT_FALSE(onFolder.IsFileExist());
+}
+
+TEST(TextModifier, ReadsByteOrderMarksAndWritesPlainUtf8) {
+    struct Case {
+        const char* name;
+        std::string stored;
+    };
+    // "aé\n" in each encoding, with its mark.
+    const Case cases[] = {
+        {"utf-8 with mark", std::string("\xEF\xBB\xBF" "a\xC3\xA9\n")},
+        {"utf-8 without mark", std::string("a\xC3\xA9\n")},
+        {"utf-16 little endian", std::string("\xFF\xFE" "a\0\xE9\0\n\0", 8)},
+        {"utf-16 big endian", std::string("\xFE\xFF\0a\0\xE9\0\n", 8)},
+        {"utf-32 little endian", std::string("\xFF\xFE\0\0" "a\0\0\0\xE9\0\0\0\n\0\0\0", 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        std::string path = dir.File("f.txt");
+        WriteFile(path, c.stored);
+        TextModifier modifier(path);
+        modifier.Replace("a", "b");
+        EXPECT_EQ(ReadFile(path), "b\xC3\xA9\n");
+    }
+}
+
+TEST(TextModifier, Utf16SurrogatePairsBecomeOneCharacter) {
+    testsupport::TempDir dir;
+    std::string path = dir.File("f.txt");
+    // U+1F600 as the pair D83D DE00, little endian, then "x".
+    WriteFile(path, std::string("\xFF\xFE\x3D\xD8\x00\xDEx\0", 8));
+    std::string text;
+    ASSERT_TRUE(TextModifier::ReadAllText(path, text));
+    EXPECT_EQ(text, "\xF0\x9F\x98\x80x");
+    EXPECT_FALSE(TextModifier::ReadAllText(dir.File("none.txt"), text));
+}
+
+TEST(TextModifier, WriteThatCannotBeDoneKeepsTheOldContent) {
+    testsupport::TempDir dir;
+    std::string path = dir.File("f.txt");
+    WriteFile(path, "abc\n");
+    // A folder where the temporary file would go makes the write fail before anything is replaced.
+    std::filesystem::create_directory(path + ".tmp");
+    ErrorLog log;
+    TextModifier modifier(path);
+    modifier.Replace("b", "x");
+    EXPECT_EQ(ReadFile(path), "abc\n");
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_NE(log.Texts()[0].find(path), std::string::npos);
+}
