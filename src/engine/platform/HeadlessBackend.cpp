@@ -4,13 +4,17 @@
 #include <vector>
 
 #include "engine/core/EngineLog.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
 HeadlessBackend::~HeadlessBackend() { Release(); }
 
 void HeadlessBackend::Release() {
-    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_renderer) {
+        Texture::ReleaseGpuCopies(m_renderer);
+        SDL_DestroyRenderer(m_renderer);
+    }
     if (m_surface) SDL_FreeSurface(m_surface);
     m_renderer = nullptr;
     m_surface = nullptr;

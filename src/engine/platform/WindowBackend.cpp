@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/EngineLog.h"
+#include "engine/render/Texture.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 
@@ -30,7 +31,10 @@ KeyCode MapKey(SDL_Keycode key) {
 }  // namespace
 
 WindowBackend::~WindowBackend() {
-    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_renderer) {
+        Texture::ReleaseGpuCopies(m_renderer);
+        SDL_DestroyRenderer(m_renderer);
+    }
     if (m_window) SDL_DestroyWindow(m_window);
 }
 

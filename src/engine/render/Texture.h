@@ -28,11 +28,13 @@ enum class FilterMode : int { NEAREST = 0, LINEAR = 1 };
 
 class Texture : public Object, public std::enable_shared_from_this<Texture> {
 public:
-    // Largest width or height accepted; keeps w * h * 4 well inside memory and int range.
+    // Largest width or height, and largest pixel count (256 MB of pixels), accepted; a damaged
+    // file header cannot ask for more.
     static constexpr int MAX_SIZE = 16384;
+    static constexpr int64_t MAX_PIXELS = int64_t{8192} * 8192;
 
-    // A w x h texture, every pixel transparent black (opaque black for RGB24); none for a size
-    // outside [1, MAX_SIZE].
+    // A w x h texture, every pixel transparent black (opaque black for RGB24); none, with a log
+    // line, for a size outside those limits or when memory runs out.
     static std::shared_ptr<Texture> Create(int width, int height, TextureFormat format = TextureFormat::RGBA32);
 
     // PNG or JPEG (or any other format SDL_image reads). None, with one log line, when the file is
@@ -82,8 +84,8 @@ public:
     std::size_t GetByteSize() const { return m_listPixels.size() * sizeof(Color32); }
 
 protected:
-    // A destroyed texture that is still shared gives its memory back at once and lives on, empty
-    // (0 x 0), until its last holder lets go; one that nobody shares is deleted.
+    // A destroyed texture gives its memory back at once and lives on, empty (0 x 0), until its
+    // last holder lets go; from then on every Ref to it reads empty.
     void DestroyNow() override;
 
 private:

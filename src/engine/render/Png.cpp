@@ -1,0 +1,178 @@
+// Sections: [encode] [decode] [file write]
+#include "engine/render/Png.h"
+
+#include <fcntl.h>
+#include <spng.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/EngineLog.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+
+struct SpngContext {
+    explicit SpngContext(int flags) : ctx(spng_ctx_new(flags)) {}
+    ~SpngContext() {
+        if (ctx) spng_ctx_free(ctx);
+    }
+    SpngContext(const SpngContext&) = delete;
+    SpngContext& operator=(const SpngContext&) = delete;
+    spng_ctx* ctx;
+};
+
+constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Largest chunk and chunk cache accepted while decoding; far above any real picture's metadata.
+constexpr std::size_t MAX_CHUNK_BYTES = 64u << 20;
+constexpr std::size_t MAX_CHUNK_CACHE_BYTES = 128u << 20;
+
+}  // namespace
+
+bool Png::IsPng(std::span<const uint8_t> bytes) {
+    return bytes.size() >= sizeof(PNG_SIGNATURE) && std::memcmp(bytes.data(), PNG_SIGNATURE, sizeof(PNG_SIGNATURE)) == 0;
+}
+
+// ---- [encode] ------------------------------------------------------------------------------------
+
+std::vector<uint8_t> Png::Encode(const Texture& texture) {
+    const int w = texture.GetWidth(), h = texture.GetHeight();
+    if (w <= 0 || h <= 0) {
+        EngineLog::Error("Png: cannot encode an empty texture");
+        return {};
+    }
+    SpngContext enc(SPNG_CTX_ENCODER);
+    if (!enc.ctx) {
+        EngineLog::Error("Png: cannot create an encoder");
+        return {};
+    }
+    const bool bRgb = texture.GetFormat() == TextureFormat::RGB24;
+    spng_ihdr ihdr{};
+    ihdr.width = static_cast<uint32_t>(w);
+    ihdr.height = static_cast<uint32_t>(h);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = bRgb ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+
+    int err = spng_set_option(enc.ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    if (!err) err = spng_set_option(enc.ctx, SPNG_IMG_COMPRESSION_LEVEL, COMPRESSION_LEVEL);
+    // One fixed filter instead of trying all five per row. "Up" gave the smallest and fastest files
+    // of the single filters on a 720 x 1280 photo (bench/png_bench.cpp).
+    if (!err) err = spng_set_option(enc.ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
+    if (!err) err = spng_set_ihdr(enc.ctx, &ihdr);
+    if (!err) err = spng_encode_image(enc.ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+
+    // PNG rows run from the top, texture rows from the bottom: feed the rows in reverse.
+    const std::vector<Color32>& pixels = texture.GetPixels();
+    std::vector<uint8_t> rgbRow(bRgb ? static_cast<std::size_t>(w) * 3 : 0);
+    for (int row = h - 1; !err && row >= 0; --row) {
+        const Color32* src = &pixels[static_cast<std::size_t>(row) * w];
+        if (bRgb) {
+            uint8_t* out = rgbRow.data();
+            for (int x = 0; x < w; ++x, out += 3) {
+                out[0] = src[x].r;
+                out[1] = src[x].g;
+                out[2] = src[x].b;
+            }
+            err = spng_encode_row(enc.ctx, rgbRow.data(), rgbRow.size());
+        } else {
+            err = spng_encode_row(enc.ctx, src, static_cast<std::size_t>(w) * 4);
+        }
+    }
+    if (err != SPNG_EOI) {
+        EngineLog::Error(std::string("Png: encoding failed: ") + spng_strerror(err));
+        return {};
+    }
+    std::size_t size = 0;
+    void* buffer = spng_get_png_buffer(enc.ctx, &size, &err);
+    if (!buffer || err) {
+        EngineLog::Error(std::string("Png: encoding failed: ") + spng_strerror(err));
+        std::free(buffer);
+        return {};
+    }
+    const auto* begin = static_cast<const uint8_t*>(buffer);
+    std::vector<uint8_t> bytes(begin, begin + size);
+    std::free(buffer);
+    return bytes;
+}
+
+// ---- [decode] ------------------------------------------------------------------------------------
+
+std::shared_ptr<Texture> Png::Decode(std::span<const uint8_t> bytes, const std::string& name) {
+    auto fail = [&name](const std::string& why) {
+        EngineLog::Error("Png: cannot decode " + name + ": " + why);
+        return std::shared_ptr<Texture>();
+    };
+    if (!IsPng(bytes)) return fail("not a PNG file");
+    SpngContext dec(0);
+    if (!dec.ctx) return fail("no decoder");
+    spng_set_image_limits(dec.ctx, Texture::MAX_SIZE, Texture::MAX_SIZE);
+    spng_set_chunk_limits(dec.ctx, MAX_CHUNK_BYTES, MAX_CHUNK_CACHE_BYTES);
+    int err = spng_set_png_buffer(dec.ctx, bytes.data(), bytes.size());
+    spng_ihdr ihdr{};
+    if (!err) err = spng_get_ihdr(dec.ctx, &ihdr);
+    if (err) return fail(spng_strerror(err));
+
+    spng_trns trns{};
+    const bool bAlpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+                        ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || spng_get_trns(dec.ctx, &trns) == 0;
+    const int w = static_cast<int>(ihdr.width), h = static_cast<int>(ihdr.height);
+    if (static_cast<int64_t>(w) * h > Texture::MAX_PIXELS) return fail("picture too large");
+    auto texture = Texture::Create(w, h, bAlpha ? TextureFormat::RGBA32 : TextureFormat::RGB24);
+    if (!texture) return nullptr;  // logged by Create
+
+    err = spng_decode_image(dec.ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+    if (err) return fail(spng_strerror(err));
+    std::span<Color32> pixels = texture->GetPixelData();
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    do {
+        spng_row_info info{};
+        err = spng_get_row_info(dec.ctx, &info);
+        if (err) break;
+        // PNG rows run from the top; interlaced files visit each row several times.
+        Color32* row = &pixels[static_cast<std::size_t>(h - 1 - static_cast<int>(info.row_num)) * w];
+        err = spng_decode_row(dec.ctx, row, rowBytes);
+    } while (!err);
+    if (err != SPNG_EOI) return fail(spng_strerror(err));
+    texture->Apply();
+    return texture;
+}
+
+// ---- [file write] --------------------------------------------------------------------------------
+
+bool Png::WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
+    static std::atomic<unsigned> s_nTempCounter{0};
+    const std::string temp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(s_nTempCounter++);
+    auto fail = [&](const std::string& what) {
+        EngineLog::Error("Png: cannot write " + path + ": " + what + ": " + std::strerror(errno));
+        unlink(temp.c_str());
+        return false;
+    };
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        EngineLog::Error("Png: cannot write " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int saved = errno;
+            close(fd);
+            errno = saved;
+            return fail("write");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (close(fd) != 0) return fail("close");
+    if (rename(temp.c_str(), path.c_str()) != 0) return fail("rename");
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,292 @@
+// Sections: [creation] [loading] [pixels] [GPU copy]
+#include "engine/render/Texture.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+
+#include "engine/core/EngineLog.h"
+#include "engine/render/Png.h"
+
+namespace engine {
+
+namespace {
+
+// Textures that hold a GPU copy, so that a renderer about to go can take its copies back.
+std::vector<Texture*>& GpuHolders() {
+    static std::vector<Texture*>* holders = new std::vector<Texture*>();
+    return *holders;
+}
+
+void RemoveGpuHolder(Texture* texture) {
+    auto& holders = GpuHolders();
+    holders.erase(std::remove(holders.begin(), holders.end(), texture), holders.end());
+}
+
+bool IsJpeg(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+// A JPEG cut short still decodes (the decoder pads the missing part with grey), so look for the
+// end-of-image marker after the first scan. Segments before the scan are skipped by their length,
+// so a thumbnail inside the metadata does not count.
+bool JpegLooksComplete(std::span<const uint8_t> bytes) {
+    std::size_t pos = 2;
+    while (pos + 4 <= bytes.size()) {
+        if (bytes[pos] != 0xFF) return false;
+        uint8_t marker = bytes[pos + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0xD9) return false;  // end before any scan
+        std::size_t length = (static_cast<std::size_t>(bytes[pos + 2]) << 8) | bytes[pos + 3];
+        if (length < 2) return false;
+        if (marker == 0xDA) {  // start of scan: entropy data follows, 0xFF is byte-stuffed there
+            for (std::size_t i = pos + 2 + length; i + 1 < bytes.size(); ++i) {
+                if (bytes[i] == 0xFF && bytes[i + 1] == 0xD9) return true;
+            }
+            return false;
+        }
+        pos += 2 + length;
+    }
+    return false;
+}
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const {
+        if (surface) SDL_FreeSurface(surface);
+    }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* source, const std::string& name) {
+    bool bAlpha = SDL_ISPIXELFORMAT_ALPHA(source->format->format) || source->format->palette != nullptr ||
+                  SDL_HasColorKey(source);
+    SurfacePtr rgba(SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0));
+    if (!rgba) {
+        EngineLog::Error("Texture: cannot convert " + name + ": " + SDL_GetError());
+        return nullptr;
+    }
+    auto texture = Texture::Create(rgba->w, rgba->h, bAlpha ? TextureFormat::RGBA32 : TextureFormat::RGB24);
+    if (!texture) return nullptr;
+    if (SDL_LockSurface(rgba.get()) != 0) {
+        EngineLog::Error("Texture: cannot read " + name + ": " + SDL_GetError());
+        return nullptr;
+    }
+    std::span<Color32> pixels = texture->GetPixelData();
+    const int w = rgba->w, h = rgba->h;
+    const auto* base = static_cast<const uint8_t*>(rgba->pixels);
+    for (int row = 0; row < h; ++row) {
+        // Surface rows run from the top; texture rows from the bottom.
+        std::memcpy(&pixels[static_cast<std::size_t>(h - 1 - row) * w], base + static_cast<std::size_t>(row) * rgba->pitch,
+                    static_cast<std::size_t>(w) * 4);
+    }
+    SDL_UnlockSurface(rgba.get());
+    if (!bAlpha) {
+        for (Color32& p : pixels) p.a = 255;
+    }
+    texture->Apply();
+    return texture;
+}
+
+}  // namespace
+
+// ---- [creation] ----------------------------------------------------------------------------------
+
+Texture::Texture(int width, int height, TextureFormat format)
+    : m_nWidth(width),
+      m_nHeight(height),
+      m_format(format),
+      m_listPixels(static_cast<std::size_t>(width) * height,
+                   Color32{0, 0, 0, static_cast<uint8_t>(format == TextureFormat::RGB24 ? 255 : 0)}) {}
+
+Texture::~Texture() { ReleaseGpuCopy(); }
+
+std::shared_ptr<Texture> Texture::Create(int width, int height, TextureFormat format) {
+    if (width < 1 || height < 1 || width > MAX_SIZE || height > MAX_SIZE ||
+        static_cast<int64_t>(width) * height > MAX_PIXELS) {
+        EngineLog::Error("Texture: invalid size " + std::to_string(width) + " x " + std::to_string(height));
+        return nullptr;
+    }
+    try {
+        return std::shared_ptr<Texture>(new Texture(width, height, format));
+    } catch (const std::bad_alloc&) {
+        EngineLog::Error("Texture: out of memory for " + std::to_string(width) + " x " + std::to_string(height));
+        return nullptr;
+    }
+}
+
+void Texture::DestroyNow() {
+    // Textures live only inside shared_ptr, so the last holder deletes; here memory goes back early.
+    ReleaseGpuCopy();
+    std::vector<Color32>().swap(m_listPixels);
+    m_nWidth = m_nHeight = 0;
+    Apply();
+}
+
+// ---- [loading] -----------------------------------------------------------------------------------
+
+std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        EngineLog::Error("Texture: cannot open " + path + ": " + std::strerror(errno));
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        EngineLog::Error("Texture: cannot read " + path);
+        return nullptr;
+    }
+    return LoadFromMemory(bytes, path);
+}
+
+std::shared_ptr<Texture> Texture::LoadFromMemory(std::span<const uint8_t> bytes, const std::string& name) {
+    if (bytes.empty()) {
+        EngineLog::Error("Texture: " + name + " is empty");
+        return nullptr;
+    }
+    if (Png::IsPng(bytes)) return Png::Decode(bytes, name);
+    if (IsJpeg(bytes) && !JpegLooksComplete(bytes)) {
+        EngineLog::Error("Texture: " + name + " is a truncated or damaged JPEG");
+        return nullptr;
+    }
+    SDL_RWops* rw = bytes.size() <= INT32_MAX ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
+    if (!rw) {
+        EngineLog::Error("Texture: cannot read " + name + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SurfacePtr surface(IMG_Load_RW(rw, 1));
+    if (!surface) {
+        EngineLog::Error("Texture: cannot decode " + name + ": " + IMG_GetError());
+        return nullptr;
+    }
+    return TextureFromSurface(surface.get(), name);
+}
+
+// ---- [pixels] ------------------------------------------------------------------------------------
+
+Color32 Texture::GetPixel(int x, int y) const {
+    if (m_listPixels.empty()) return {};
+    x = std::clamp(x, 0, m_nWidth - 1);
+    y = std::clamp(y, 0, m_nHeight - 1);
+    return m_listPixels[static_cast<std::size_t>(y) * m_nWidth + x];
+}
+
+void Texture::SetPixel(int x, int y, Color32 color) {
+    if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return;
+    if (m_format == TextureFormat::RGB24) color.a = 255;
+    m_listPixels[static_cast<std::size_t>(y) * m_nWidth + x] = color;
+    Apply();
+}
+
+bool Texture::SetPixels(std::span<const Color32> pixels) {
+    if (pixels.size() != m_listPixels.size()) {
+        EngineLog::Error("Texture: SetPixels got " + std::to_string(pixels.size()) + " pixels for " +
+                         std::to_string(m_nWidth) + " x " + std::to_string(m_nHeight));
+        return false;
+    }
+    std::copy(pixels.begin(), pixels.end(), m_listPixels.begin());
+    if (m_format == TextureFormat::RGB24) {
+        for (Color32& p : m_listPixels) p.a = 255;
+    }
+    Apply();
+    return true;
+}
+
+Color Texture::GetPixelBilinear(float u, float v) const {
+    if (m_listPixels.empty()) return Color::Clear();
+    if (!std::isfinite(u)) u = 0;
+    if (!std::isfinite(v)) v = 0;
+    // Position in texel units with texel centres on whole numbers, clamped to the edge texels.
+    float fx = std::clamp(u * m_nWidth - 0.5f, 0.0f, static_cast<float>(m_nWidth - 1));
+    float fy = std::clamp(v * m_nHeight - 0.5f, 0.0f, static_cast<float>(m_nHeight - 1));
+    int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    int x1 = std::min(x0 + 1, m_nWidth - 1), y1 = std::min(y0 + 1, m_nHeight - 1);
+    float tx = fx - x0, ty = fy - y0;
+    auto at = [this](int x, int y) { return m_listPixels[static_cast<std::size_t>(y) * m_nWidth + x]; };
+    Color32 c00 = at(x0, y0), c10 = at(x1, y0), c01 = at(x0, y1), c11 = at(x1, y1);
+    auto mix = [tx, ty](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+        float bottom = a + (b - a) * tx;
+        float top = c + (d - c) * tx;
+        return (bottom + (top - bottom) * ty) / 255.0f;
+    };
+    return {mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g), mix(c00.b, c10.b, c01.b, c11.b),
+            mix(c00.a, c10.a, c01.a, c11.a)};
+}
+
+// ---- [GPU copy] ----------------------------------------------------------------------------------
+
+void Texture::SetFilterMode(FilterMode mode) {
+    if (mode == m_filter) return;
+    m_filter = mode;
+    if (m_gpuTexture) {
+        SDL_SetTextureScaleMode(m_gpuTexture.get(), mode == FilterMode::LINEAR ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
+}
+
+SDL_Texture* Texture::GetSdlTexture(SDL_Renderer* renderer) {
+    if (!renderer || m_listPixels.empty()) return nullptr;
+    if (m_gpuRenderer != renderer) ReleaseGpuCopy();
+    // Up to date, or failed for these very pixels (retried once they change).
+    if (m_nGpuVersion == m_nPixelVersion) return m_bGpuFailed ? nullptr : m_gpuTexture.get();
+    if (!m_gpuTexture) {
+        m_gpuRenderer = renderer;
+        SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, m_nWidth, m_nHeight);
+        if (!made) {
+            EngineLog::Error("Texture: cannot create a " + std::to_string(m_nWidth) + " x " + std::to_string(m_nHeight) +
+                             " GPU texture: " + SDL_GetError());
+            m_bGpuFailed = true;
+            m_nGpuVersion = m_nPixelVersion;
+            return nullptr;
+        }
+        m_gpuTexture.reset(made);
+        GpuHolders().push_back(this);
+        SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(made, m_filter == FilterMode::LINEAR ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
+    m_nGpuVersion = m_nPixelVersion;
+    m_bGpuFailed = !UploadGpuCopy();
+    return m_bGpuFailed ? nullptr : m_gpuTexture.get();
+}
+
+bool Texture::UploadGpuCopy() {
+    void* target = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(m_gpuTexture.get(), nullptr, &target, &pitch) != 0) {
+        EngineLog::Error(std::string("Texture: cannot upload pixels: ") + SDL_GetError());
+        return false;
+    }
+    auto* out = static_cast<uint8_t*>(target);
+    const std::size_t rowBytes = static_cast<std::size_t>(m_nWidth) * 4;
+    for (int row = 0; row < m_nHeight; ++row) {
+        // GPU rows run from the top.
+        std::memcpy(out + static_cast<std::size_t>(row) * pitch,
+                    &m_listPixels[static_cast<std::size_t>(m_nHeight - 1 - row) * m_nWidth], rowBytes);
+    }
+    SDL_UnlockTexture(m_gpuTexture.get());
+    return true;
+}
+
+void Texture::ReleaseGpuCopy() {
+    if (m_gpuTexture) RemoveGpuHolder(this);
+    m_gpuTexture.reset();
+    m_gpuRenderer = nullptr;
+    m_bGpuFailed = false;
+    m_nGpuVersion = 0;
+}
+
+void Texture::ReleaseGpuCopies(SDL_Renderer* renderer) {
+    std::vector<Texture*> holders = GpuHolders();
+    for (Texture* texture : holders) {
+        if (texture->m_gpuRenderer == renderer) texture->ReleaseGpuCopy();
+    }
+}
+
+}  // namespace engine
