@@ -10,6 +10,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/net/UrlLoader.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/WindowBackend.h"
@@ -64,6 +65,7 @@ void Engine::Shutdown() {
     m_shutdownHooks.clear();
     SequenceScheduler::Clear();
     Tween::Clear();
+    UrlLoader::CancelAll();
     if (m_scene) {
         if (Scene::Active() == m_scene.get()) Scene::SetActive(nullptr);
         m_scene.reset();
@@ -116,6 +118,7 @@ void Engine::RunFrame() {
     m_scene->RunFrame();
     // 6. sequences, loader completions and other hooks, tweens
     SequenceScheduler::Update();
+    UrlLoader::PollAll();
     for (std::size_t i = 0; i < m_updateHooks.size(); ++i) {
         try {
             m_updateHooks[i].second();

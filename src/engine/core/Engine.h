@@ -6,7 +6,7 @@
 //   3. OnFixedStep at 50 Hz of game clock, as often as the accumulator allows
 //   4. OnStart of components not started yet
 //   5. OnFrame of every active component
-//   6. timed sequences, URL-loader completions (update hooks), tweens
+//   6. timed sequences, URL-loader completions, update hooks, tweens
 //   7. OnLateFrame
 //   8. render every pass (cameras, canvases) and present
 //   9. destroy what was marked for destruction
@@ -43,7 +43,7 @@ public:
     const EngineConfig& GetConfig() const { return m_config; }
     bool IsHeadless() const { return m_config.headless; }
 
-    // Called in step 6 after the timed sequences, before the tweens (URL loader, client events).
+    // Called in step 6 after the timed sequences and URL completions, before the tweens.
     int AddUpdateHook(std::function<void()> hook);
     void RemoveUpdateHook(int id);
     // Called once in Shutdown, before the scene is torn down, in reverse order of adding.

@@ -1,0 +1,200 @@
+// Sections:
+//   Entry        constructors, equality, paths, joined lines
+//   Block        ParseLines, header and time formats, stack part, UTF-8 repair
+#include "game/core/LogInfoEx.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "engine/core/EngineLog.h"
+#include "game/core/LogMgr.h"
+#include "game/core/ReflectFunc.h"
+
+namespace {
+
+std::string_view TrimLineEnds(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+std::tm LocalTime(std::time_t t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+}  // namespace
+
+// ---- Entry ------------------------------------------------------------------------------------
+
+LogInfoEx::LogInfoEx() : logTime(std::chrono::system_clock::now()) {}
+
+LogInfoEx::LogInfoEx(TimePoint tmLog) : logTime(tmLog) {}
+
+LogInfoEx::LogInfoEx(const LogInfo& info) : LogInfo(info), logTime(std::chrono::system_clock::now()) {}
+
+bool LogInfoEx::Equals(const LogInfoEx& other) const {
+    return eType == other.eType && strLogString == other.strLogString && strStackTrace == other.strStackTrace;
+}
+
+bool LogInfoEx::IsEmpty() const { return strLogString.empty() && strStackTrace.empty() && eType == -1; }
+
+std::string LogInfoEx::GetLogPath() const { return LogMgr::Instance().GetLogPathOf(*this); }
+
+std::string LogInfoEx::GetAllLine(std::string_view lineSeparator) const {
+    std::string all;
+    for (const std::string& line : listLines) {
+        all += line;
+        all += lineSeparator;
+        all += '\n';
+    }
+    return all;
+}
+
+// ---- Block ------------------------------------------------------------------------------------
+
+void LogInfoEx::ParseLines() {
+    if (IsEmpty() || !listLines.empty()) return;
+    listLines.emplace_back(LINE_BEGIN);
+    listLines.push_back(FormatHeader(eType, logTime, strLogString));
+    if (!strStackTrace.empty()) {
+        listLines.push_back(STACK_TAG + ToValidUtf8(TrimLineEnds(strStackTrace)));
+    } else {
+        strStackTrace = std::string(TrimLineEnds(ReflectFunc::GetStackTrace(0, 0)));
+        for (std::string& line : StackPartFromCapture(strStackTrace)) listLines.push_back(std::move(line));
+    }
+    listLines.emplace_back(LINE_END);
+}
+
+std::string LogInfoEx::FormatLogTime(TimePoint tm) {
+    using namespace std::chrono;
+    auto whole = floor<seconds>(tm);
+    long long tenthMs = duration_cast<nanoseconds>(tm - whole).count() / 100000;
+    std::tm local = LocalTime(system_clock::to_time_t(whole));
+    char text[32];
+    std::snprintf(text, sizeof(text), "%02d:%02d:%02d %04lld", local.tm_hour, local.tm_min, local.tm_sec, tenthMs);
+    return text;
+}
+
+std::string LogInfoEx::FormatLogDate(TimePoint tm) {
+    using namespace std::chrono;
+    std::tm local = LocalTime(system_clock::to_time_t(floor<seconds>(tm)));
+    char text[32];
+    std::snprintf(text, sizeof(text), "%02d-%02d-%02d", local.tm_year % 100, local.tm_mon + 1, local.tm_mday);
+    return text;
+}
+
+std::string LogInfoEx::LevelName(int32_t eType) {
+    switch (eType) {
+    case static_cast<int32_t>(engine::LogType::Error): return "Error";
+    case static_cast<int32_t>(engine::LogType::Assert): return "Assert";
+    case static_cast<int32_t>(engine::LogType::Warning): return "Warning";
+    case static_cast<int32_t>(engine::LogType::Log): return "Log";
+    case static_cast<int32_t>(engine::LogType::Exception): return "Exception";
+    default: return "";
+    }
+}
+
+std::string LogInfoEx::FormatHeader(int32_t eType, TimePoint tm, std::string_view text) {
+    std::string name = LevelName(eType);
+    std::string header = "===";
+    if (name.size() < 9) header.append(9 - name.size(), ' ');
+    header += name;
+    header += " at [";
+    header += FormatLogTime(tm);
+    header += "]===: ";
+    header += ToValidUtf8(text);
+    return header;
+}
+
+std::vector<std::string> LogInfoEx::StackPartFromCapture(std::string_view captured) {
+    // How a stack line names the engine function that calls log subscribers, and the class part
+    // of it: frames of that class right after it are the engine's public log wrappers.
+    static const std::string s_strMarker = ReflectFunc::FrameMarker(engine::EngineLog::DISPATCH_MARKER);
+    static const std::string s_strClassTag = " " + s_strMarker.substr(0, s_strMarker.rfind(':') + 1);
+
+    std::vector<std::string_view> pieces;
+    std::size_t begin = 0;
+    while (true) {
+        std::size_t end = captured.find('\n', begin);
+        if (end == std::string_view::npos) {
+            pieces.push_back(captured.substr(begin));
+            break;
+        }
+        pieces.push_back(captured.substr(begin, end - begin));
+        begin = end + 1;
+    }
+
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].find(s_strMarker) == std::string_view::npos) continue;
+        keep = i + 1;
+        while (keep < pieces.size()) {
+            std::size_t space = pieces[keep].find(' ');
+            if (space == std::string_view::npos || pieces[keep].compare(space, s_strClassTag.size(), s_strClassTag) != 0) {
+                break;
+            }
+            ++keep;
+        }
+        break;
+    }
+
+    std::vector<std::string> lines;
+    if (keep >= pieces.size()) {
+        lines.emplace_back(STACK_TAG);
+        return lines;
+    }
+    lines.push_back(STACK_TAG + ToValidUtf8(pieces[keep]));
+    for (std::size_t i = keep + 1; i < pieces.size(); ++i) lines.push_back(ToValidUtf8(pieces[i]));
+    return lines;
+}
+
+std::string LogInfoEx::ToValidUtf8(std::string_view text) {
+    static constexpr const char* REPLACEMENT = "\xEF\xBF\xBD";
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t n = text.size();
+    // Most texts are plain ASCII: skip that part eight bytes at a time.
+    std::size_t i = 0;
+    for (uint64_t word; i + 8 <= n; i += 8) {
+        std::memcpy(&word, s + i, 8);
+        if (word & 0x8080808080808080ULL) break;
+    }
+    while (i < n && s[i] < 0x80) ++i;
+    std::string out;
+    out.reserve(n);
+    out.append(text.substr(0, i));
+    auto cont = [&](std::size_t at, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return at < n && s[at] >= lo && s[at] <= hi;
+    };
+    while (i < n) {
+        unsigned char c = s[i];
+        std::size_t len = 0;
+        if (c < 0x80) {
+            len = 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = cont(i + 1) ? 2 : 0;
+        } else if (c == 0xE0) {
+            len = (cont(i + 1, 0xA0, 0xBF) && cont(i + 2)) ? 3 : 0;
+        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+            len = (cont(i + 1) && cont(i + 2)) ? 3 : 0;
+        } else if (c == 0xED) {
+            len = (cont(i + 1, 0x80, 0x9F) && cont(i + 2)) ? 3 : 0;
+        } else if (c == 0xF0) {
+            len = (cont(i + 1, 0x90, 0xBF) && cont(i + 2) && cont(i + 3)) ? 4 : 0;
+        } else if (c >= 0xF1 && c <= 0xF3) {
+            len = (cont(i + 1) && cont(i + 2) && cont(i + 3)) ? 4 : 0;
+        } else if (c == 0xF4) {
+            len = (cont(i + 1, 0x80, 0x8F) && cont(i + 2) && cont(i + 3)) ? 4 : 0;
+        }
+        if (len == 0) {
+            out += REPLACEMENT;
+            ++i;
+        } else {
+            out.append(text.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
+}
