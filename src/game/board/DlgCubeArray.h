@@ -1,0 +1,131 @@
+// The board dialog: the picture cut into N x N tiles, shuffled by row and column rotations, dragged
+// line by line with wrap-around and snapping, against a countdown.
+//
+// Index (implementation files)
+//   DlgCubeArray.cpp       data model, layout fitting, cutting, shuffling, clearing
+//   DlgCubeArrayDrag.cpp   the per-frame drag step, snapping, clone tiles
+//   DlgCubeArrayRound.cpp  start, continue, countdown, success, score, end of round
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/anim/Sequence.h"
+#include "engine/core/Math.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/board/Cube.h"
+#include "game/core/TimeOut.h"
+#include "game/ui/DlgBase.h"
+
+class DlgCubeArray : public VarnelUI::DlgBase {
+public:
+    enum class MOVE_DIR : int32_t { NONE = 0, VERTICAL = 1, HORIZONTAL = 2 };
+
+    static constexpr float MIN_DRAG_DSTN = 5;
+    static constexpr float ATTRACT_DSTN = 0.9f;
+
+    // ---- dialog hooks
+    void OnEnter() override;
+    void OnFrame() override;
+
+    // ---- round lifecycle
+    void StartGame(const std::string& picturePath, int gridSize);
+    void RestartGame();
+    void StartNextLevel();
+    void ContinueGame();
+    int GetGridSize() const { return m_nGridSize; }
+    float GetTotalTime(int gridSize) const;
+    bool IsPlaying() const { return m_bPlaying; }
+    float GetTimeLeft() const { return m_timeLeft; }
+    void ZoomImage(bool bZoomIn);
+    void OnBnMenu();
+    void OnOkShare();
+    void OnCancelShare();
+    engine::Sequence FadeOutOutline(float fFadeTime, float fStayTime, std::function<void()> onFinish);
+    void SetAllCubeOutlineAlpha(float fAlpha);
+
+    // ---- board set-up
+    void InitCubeRect();
+    void CreateCubes(const std::string& texturePath);
+    void UpsetCubes();
+    void SliceRowOrCol(bool bSliceRow, int nRowIndex, int nMove);
+    void DestroyCubes();
+    void IntermingleCubes();
+    engine::Vec2 GetCubeGridPos(const Cube* cube) const;
+
+    // ---- read access for other dialogs, tests and the self-playing driver
+    Cube* GetCube(int row, int col) const;
+    engine::RectTransform* GetCubeParent() const { return m_cubeParent.Get(); }
+    float GetCubeWidth() const { return m_fCubeWidth; }
+    bool IsAligning() const { return m_nAligningCubeCount > 0; }
+    std::size_t GetCloneCount() const { return m_dictCloneCube.size(); }
+
+    std::string m_curtPicPath;
+
+protected:
+    // ---- round lifecycle internals
+    void ProcessTime();
+    void UpdateTimeShow();
+    void CheckSuccess();
+    bool IsGameSuccess() const;
+    bool GetRightCubeAmount(int& retRight, int& retTotal) const;
+    int CalcFinalScore() const;
+    std::string GetLeaderboardId() const;
+    void DoSucessDelay();
+    void OnGameOver();
+    void CaptureScreen();
+    engine::Sequence WaitToShowShareConfirm(float fSeconds);
+    engine::Sequence WaitToShowAD(float fSecond);
+
+    // ---- drag internals
+    void ProcessMoveCube();
+    bool GetTouchPos(engine::Vec2& pos) const;
+    Cube* GetSelectCube(engine::Vec2 pos) const;
+    int GetSlitherDir() const;
+    void ProcessLastSlitherDir();
+    void OnDropDownCube();
+    void SlitherAlignCube();
+    engine::Vec2 DecideSelectCubeSlitherGrid(const Cube* selectCube, bool bVertical, int iSlitherDir) const;
+    void MoveCubeFromSideToSide(bool bVertical, int nMoveStep, engine::Vec2 posGrid);
+    void SlitherCubeToGrid(bool bVertical, int nMoveStep, engine::Vec2 posGrid);
+    void UpdateCloneCubePos(Cube* cube);
+    engine::RectTransform* GetCloneCube(Cube* cube, bool bCreate);
+
+    bool m_bPlaying = false;
+    float m_timeTotal = 0;
+    float m_timeLeft = 0;
+    int32_t m_nContinueCount = 0;
+    int32_t m_iFrameCountLastSDir = 0;
+    int32_t m_iLastSlitherDir = 0;
+    int32_t m_nAligningCubeCount = 0;
+    TimeOut m_timeOutAligning{false};
+
+private:
+    template <class T>
+    friend class engine::ClassBuilder;
+    friend struct DlgCubeArrayRegistration;
+
+    engine::Ref<engine::RectTransform> m_cubeParent;
+    engine::Ref<engine::Image> m_srcImage;
+    engine::Ref<engine::Text> m_textTime;
+    // m_cubes[row][col]; empty vector = absent
+    std::vector<std::vector<engine::Ref<Cube>>> m_cubes;
+    int32_t m_nGridSize = 0;
+    float m_fCubeWidth = 0;
+    float m_fParentWidth = 0;
+    engine::Vec2 m_posGridTouch;
+    bool m_bSelectCube = false;
+    engine::Vec2 m_posFirstTouch;
+    engine::Vec2 m_posLastTouch;
+    engine::Ref<Cube> m_cubeSelect;
+    MOVE_DIR m_moveDir = MOVE_DIR::NONE;
+    engine::Ref<engine::RectTransform> m_srcImageParent;
+    engine::Vec2 m_imageSmallSize{1, 1};
+    engine::Vec2 m_imageBigSize{1, 1};
+    std::function<void()> m_onSlitherCubeFinish;
+    std::unordered_map<engine::ObjectId, engine::Ref<Cube>, engine::ObjectIdHash> m_dictCloneCube;
+};
