@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/net/UrlLoader.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/WindowBackend.h"
@@ -42,6 +43,7 @@ Engine::Engine(const EngineConfig& config) : m_config(config) {
     }
     Time::Reset();
     InputState::Get().Clear();
+    PlayerPrefs::OpenDefault();
     m_scene = std::make_unique<Scene>();
     Scene::SetActive(m_scene.get());
     m_bReady = true;
@@ -71,6 +73,7 @@ void Engine::Shutdown() {
         m_scene.reset();
     }
     Object::FlushDestroyed();
+    PlayerPrefs::Close();  // the save of a clean shutdown
     Resources::ClearCache();
     AudioDevice::Close();
     m_backend.reset();

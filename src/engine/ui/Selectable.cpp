@@ -1,6 +1,8 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/resources/SpriteField.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Image.h"
 
 namespace engine {
 
@@ -11,6 +13,7 @@ struct SelectableRegistration {
             .Field("pressedColor", &Selectable::m_pressedColor)
             .Field("disabledColor", &Selectable::m_disabledColor)
             .Field("pressedScale", &Selectable::m_fPressedScale)
+            .Field("pressedSprite", &Selectable::m_pressedSprite)
             .Field("interactable", &Selectable::m_bInteractable);
     }
 };
@@ -32,6 +35,14 @@ void Selectable::ApplyLook(bool applyScale) {
     Graphic* g = m_targetGraphic.Get();
     Color tint = !m_bInteractable ? m_disabledColor : m_bPressed ? m_pressedColor : m_normalColor;
     if (g) g->SetColor(tint);
+    if (auto* image = dynamic_cast<Image*>(g); image && m_pressedSprite && applyScale) {
+        if (m_bPressed) {
+            m_normalSprite = image->GetSprite();
+            image->SetSprite(m_pressedSprite);
+        } else if (m_normalSprite) {
+            image->SetSprite(m_normalSprite);
+        }
+    }
     // The press shrinks the node relative to the scale it had when the press began.
     if (Node* node = GetNode(); node && applyScale && m_fPressedScale > 0) {
         Vec3 scale = node->GetLocalScale();

@@ -2,7 +2,10 @@
 // graphic and a slight shrink while pressed).
 #pragma once
 
+#include <memory>
+
 #include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -28,6 +31,9 @@ protected:
     Color m_pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color m_disabledColor{0.6f, 0.6f, 0.6f, 0.5f};
     float m_fPressedScale = 0.96f;
+    // When the target graphic is an image: the sprite shown while pressed (none keeps the sprite).
+    std::shared_ptr<Sprite> m_pressedSprite;
+    std::shared_ptr<Sprite> m_normalSprite;
     bool m_bInteractable = true;
     bool m_bPressed = false;
 
