@@ -121,6 +121,28 @@ struct FieldTraits<Color> {
     }
 };
 
+// 8-bit colours: "#RRGGBB" / "#RRGGBBAA", or [r, g, b] / [r, g, b, a] in 0..255.
+template <>
+struct FieldTraits<Color32> {
+    static constexpr bool IS_REFERENCE = false;
+    static std::string FromJson(Color32& out, const nlohmann::json& j, const FieldContext& ctx) {
+        if (j.is_string()) {
+            Color c;
+            auto err = FieldTraits<Color>::FromJson(c, j, ctx);
+            if (err.empty()) out = Color32::From(c);
+            return err;
+        }
+        float v[4] = {255, 255, 255, 255};
+        auto err = detail::ReadFloats(j, v, 4, 3);
+        if (!err.empty()) return err;
+        for (float f : v)
+            if (!(f >= 0 && f <= 255)) return "expected channels in 0..255";
+        auto q = [](float f) { return static_cast<uint8_t>(f + 0.5f); };
+        out = {q(v[0]), q(v[1]), q(v[2]), q(v[3])};
+        return {};
+    }
+};
+
 // A reference to a node of the template, or to a component of type T on it: "@Path/To/Node".
 template <class T>
 struct FieldTraits<Ref<T>> {

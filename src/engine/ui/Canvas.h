@@ -2,7 +2,17 @@
 // canvas taller; a wider one shows the 720 x 1280 canvas centred between bars. It converts screen
 // pixels (bottom-left origin) to canvas units and back, and draws its graphics in hierarchy order
 // (last child on top) as a render pass.
+//
+// A frame's pass: lay out the canvas for the current screen size, then walk the tree below the
+// canvas node depth-first in sibling order: layout groups place their children first, graphics
+// draw, RectMasks narrow the clip rectangle for their descendants. Inactive nodes and disabled
+// components are skipped. Nothing is drawn into the bars.
 #pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/RenderQueue.h"
@@ -11,12 +21,15 @@
 namespace engine {
 
 class Camera;
+class Graphic;
+class Node;
 
 class Canvas : public Component, public RenderPass {
 public:
     static constexpr float REFERENCE_WIDTH = 720;
     static constexpr float REFERENCE_HEIGHT = 1280;
 
+    ~Canvas() override;
     void OnCreate() override;
     void OnDestroy() override;
 
@@ -25,14 +38,30 @@ public:
     Vec2 GetCanvasSize() const { return m_canvasSize; }
     float GetScaleFactor() const { return m_fScale; }  // pixels per canvas unit
     Vec2 GetScreenOffset() const { return m_offset; }  // pixel position of canvas (0, 0)
+    Vec2 GetLayoutScreenSize() const { return m_layoutScreen; }
     Vec2 ScreenToCanvas(Vec2 screen) const;
     Vec2 CanvasToScreen(Vec2 canvas) const;
 
-    // The camera that renders this canvas (may capture it into a render target).
+    // The camera that renders this canvas (may capture it into a render target): the one set
+    // here, else a Camera on the canvas node itself.
     Camera* GetWorldCamera() const;
     void SetWorldCamera(Camera* camera);
 
     int GetSortingOrder() const { return m_nSortingOrder; }
+    void SetSortingOrder(int order) { m_nSortingOrder = order; }
+
+    // A canvas below another canvas is drawn as part of the outer one.
+    bool IsRootCanvas() const;
+
+    // Runs the layout groups of every root canvas now (instead of waiting for the render pass).
+    static void ForceUpdateCanvases();
+    // Every canvas that has been created and not destroyed.
+    static const std::vector<Canvas*>& GetAll();
+
+    // Draws the canvas into the renderer's current target of `targetSize` pixels, scaling the
+    // current screen mapping to it (a capture at another size shows the same picture). Clears
+    // nothing; the clip rectangle is reset afterwards.
+    void DrawTo(SDL_Renderer* renderer, Vec2 targetSize);
 
     // RenderPass
     int GetRenderOrder() const override { return 100 + m_nSortingOrder; }
@@ -43,11 +72,38 @@ private:
     template <class T>
     friend class ClassBuilder;
     friend struct CanvasRegistration;
+
+    // Canvas units to pixels of the target being drawn: offset + canvas * scale, y up, then
+    // flipped to SDL's y down with the target height.
+    struct Mapping {
+        Vec2 scale{1, 1};
+        Vec2 offset;
+        float targetHeight = 0;
+        uint64_t id = 0;  // changes whenever the mapping does
+        bool SameAs(const Mapping& o) const {
+            return scale == o.scale && offset == o.offset && targetHeight == o.targetHeight;
+        }
+    };
+
+    void EnsureLayout(Vec2 screenSize);
+    void LayoutNode(Node* node);
+    void DrawNode(Node* node, const SDL_Rect& clip, bool clipEmpty);
+    void DrawGraphic(Graphic* graphic, const SDL_Rect& clip);
+    void ApplyClip(const SDL_Rect& clip);
+    SDL_Rect ToPixelRect(const Rect& canvasRect) const;
+
     int m_nSortingOrder = 0;
     Ref<Camera> m_camera;
     Vec2 m_canvasSize{REFERENCE_WIDTH, REFERENCE_HEIGHT};
     float m_fScale = 1;
     Vec2 m_offset;
+    Vec2 m_layoutScreen;
+    bool m_bRegistered = false;
+
+    // State of the pass being drawn.
+    SDL_Renderer* m_renderer = nullptr;
+    Mapping m_mapping;
+    SDL_Rect m_currentClip{0, 0, 0, 0};
 };
 
 }  // namespace engine

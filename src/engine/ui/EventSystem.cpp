@@ -96,7 +96,15 @@ void EventSystem::OnFrame() {
         RaycastResult hit = TopHit(touch.position);
         Node* owner = nullptr;
         auto* click = hit.node ? FindHandler<IPointerClickHandler>(hit.node, &owner) : nullptr;
-        if (click && owner == pressed) click->OnPointerClick(data);
+        if (!click || owner != pressed) return;
+        // Every click handler on the node hears the click (a button and its click sound), in
+        // component order; one that closes the dialog does not silence the rest this frame.
+        std::vector<Ref<Component>> handlers;
+        for (auto& c : owner->GetComponentList())
+            if (c->IsEnabled() && !c->IsDestroyRequested() && dynamic_cast<IPointerClickHandler*>(c.get()))
+                handlers.emplace_back(c.get());
+        for (auto& ref : handlers)
+            if (Component* c = ref.Get()) dynamic_cast<IPointerClickHandler*>(c)->OnPointerClick(data);
     }
 }
 

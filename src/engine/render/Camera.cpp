@@ -1,0 +1,106 @@
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/EngineLog.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+
+struct CameraRegistration {
+    static void Register(ClassBuilder<Camera>& c) {
+        c.Field("orthographic", &Camera::m_bOrthographic)
+            .Field("orthographicSize", &Camera::m_fOrthographicSize)
+            .Field("backgroundColor", &Camera::m_backgroundColor);
+    }
+};
+TILVANA_REGISTER_CLASS(Camera, nullptr, CameraRegistration::Register);
+
+Camera::~Camera() {
+    if (m_bRegistered) RenderQueue::Remove(this);
+}
+
+void Camera::OnCreate() {
+    if (m_bRegistered) return;
+    RenderQueue::Add(this);
+    m_bRegistered = true;
+}
+
+void Camera::OnDestroy() {
+    if (!m_bRegistered) return;
+    RenderQueue::Remove(this);
+    m_bRegistered = false;
+}
+
+namespace {
+// The root canvases this camera renders, lowest sorting order first.
+void CanvasesOf(const Camera* camera, std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* canvas : Canvas::GetAll())
+        if (canvas->IsRenderActive() && canvas->GetWorldCamera() == camera) out.push_back(canvas);
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->GetSortingOrder() < b->GetSortingOrder(); });
+}
+}  // namespace
+
+void Camera::ClearBackground(SDL_Renderer* renderer, Vec2 targetSize) {
+    const Color32 c = Color32::From(m_backgroundColor);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+    std::vector<Canvas*>& canvases = m_listCanvases;
+    CanvasesOf(this, canvases);
+    if (canvases.empty()) {
+        SDL_RenderFillRect(renderer, nullptr);
+    } else {
+        for (Canvas* canvas : canvases) {
+            Vec2 screen = canvas->GetLayoutScreenSize();
+            if (screen.x <= 0 || screen.y <= 0) screen = targetSize;
+            const float sx = targetSize.x / screen.x, sy = targetSize.y / screen.y;
+            const float s = canvas->GetScaleFactor();
+            const Vec2 size = canvas->GetCanvasSize();
+            const Vec2 offset = canvas->GetScreenOffset();
+            int x0 = static_cast<int>(std::lround(offset.x * sx));
+            int x1 = static_cast<int>(std::lround((offset.x + size.x * s) * sx));
+            int y1 = static_cast<int>(std::lround(targetSize.y - offset.y * sy));
+            int y0 = static_cast<int>(std::lround(targetSize.y - (offset.y + size.y * s) * sy));
+            SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderFillRect(renderer, &area);
+        }
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+void Camera::Render(const RenderContext& context) {
+    if (!context.renderer) return;
+    ClearBackground(context.renderer, context.screenSize);
+}
+
+std::shared_ptr<Texture> Camera::RenderToTexture(int width, int height, TextureFormat format) {
+    Engine* engine = Engine::Get();
+    SDL_Renderer* renderer = engine ? engine->GetRenderer() : nullptr;
+    if (!renderer) {
+        EngineLog::Error("Camera: no renderer to capture with");
+        return nullptr;
+    }
+    auto target = RenderTarget::Create(renderer, width, height);
+    if (!target) return nullptr;
+    const Vec2 size{static_cast<float>(width), static_cast<float>(height)};
+    {
+        RenderTarget::Scope scope(*target);
+        if (!scope.IsBound()) return nullptr;
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        ClearBackground(renderer, size);
+        std::vector<Canvas*> canvases;  // a copy: drawing may not touch the member list
+        CanvasesOf(this, canvases);
+        for (Canvas* canvas : canvases) canvas->DrawTo(renderer, size);
+    }
+    return target->ReadPixels(format);
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+// A camera: what renders a canvas (its world camera). Each frame it fills the screen area of its
+// canvases with the background colour before they draw; RenderToTexture renders them once into an
+// off-screen target and reads the pixels back (the screen capture).
+//
+// Orthographic settings are kept for templates; the world-space conversions (screen-point rays,
+// world to screen) are not part of this class yet.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+class Canvas;
+
+class Camera : public Component, public RenderPass {
+public:
+    ~Camera() override;
+    void OnCreate() override;
+    void OnDestroy() override;
+
+    bool IsOrthographic() const { return m_bOrthographic; }
+    void SetOrthographic(bool on) { m_bOrthographic = on; }
+    float GetOrthographicSize() const { return m_fOrthographicSize; }
+    void SetOrthographicSize(float size) { m_fOrthographicSize = size; }
+    Color GetBackgroundColor() const { return m_backgroundColor; }
+    void SetBackgroundColor(Color color) { m_backgroundColor = color; }
+
+    // Renders the canvases of this camera once into a width x height target (the current screen
+    // mapping scaled to it) and returns the pixels, rows from the bottom. None, with a log line,
+    // without a renderer or for a size the renderer cannot make. The screen is left as it was.
+    std::shared_ptr<Texture> RenderToTexture(int width, int height, TextureFormat format = TextureFormat::RGB24);
+
+    // RenderPass: world cameras draw before canvases.
+    int GetRenderOrder() const override { return 0; }
+    bool IsRenderActive() const override { return IsActiveAndEnabled(); }
+    void Render(const RenderContext& context) override;
+
+private:
+    template <class T>
+    friend class ClassBuilder;
+    friend struct CameraRegistration;
+
+    // Fills the area of each canvas of this camera (the whole target when it has none).
+    void ClearBackground(SDL_Renderer* renderer, Vec2 targetSize);
+
+    bool m_bOrthographic = true;
+    float m_fOrthographicSize = 5;
+    Color m_backgroundColor = Color::Black();
+    bool m_bRegistered = false;
+    std::vector<Canvas*> m_listCanvases;  // reused every frame
+};
+
+}  // namespace engine

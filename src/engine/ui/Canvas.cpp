@@ -1,0 +1,268 @@
+// Index
+//   registration and lifetime      fields, RenderQueue and canvas list membership
+//   layout                         the 720-unit scale rule, screen <-> canvas
+//   layout pass                    layout groups, top-down
+//   drawing                        the tree walk, clip rectangles, SDL_RenderGeometry
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/EngineLog.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+// ---- [registration and lifetime] ------------------------------------------------------------------
+
+struct CanvasRegistration {
+    static void Register(ClassBuilder<Canvas>& c) {
+        c.Field("sortingOrder", &Canvas::m_nSortingOrder).Field("worldCamera", &Canvas::m_camera);
+    }
+};
+TILVANA_REGISTER_CLASS(Canvas, nullptr, CanvasRegistration::Register);
+
+namespace {
+std::vector<Canvas*>& CanvasList() {
+    static std::vector<Canvas*> list;
+    return list;
+}
+uint64_t s_nNextMappingId = 1;
+}  // namespace
+
+const std::vector<Canvas*>& Canvas::GetAll() { return CanvasList(); }
+
+Canvas::~Canvas() {
+    if (m_bRegistered) {
+        RenderQueue::Remove(this);
+        std::erase(CanvasList(), this);
+    }
+}
+
+void Canvas::OnCreate() {
+    Node* node = GetNode();
+    if (node && !node->GetRect()) node->AddComponent<RectTransform>();
+    Vec2 screen{REFERENCE_WIDTH, REFERENCE_HEIGHT};
+    if (Engine* engine = Engine::Get()) {
+        Vec2 s = engine->GetScreenSize();
+        if (s.x > 0 && s.y > 0) screen = s;
+    }
+    UpdateLayout(screen);
+    if (!m_bRegistered) {
+        RenderQueue::Add(this);
+        CanvasList().push_back(this);
+        m_bRegistered = true;
+    }
+}
+
+void Canvas::OnDestroy() {
+    if (!m_bRegistered) return;
+    RenderQueue::Remove(this);
+    std::erase(CanvasList(), this);
+    m_bRegistered = false;
+}
+
+Camera* Canvas::GetWorldCamera() const {
+    if (Camera* camera = m_camera.Get()) return camera;
+    return GetComponent<Camera>();
+}
+
+void Canvas::SetWorldCamera(Camera* camera) { m_camera = Ref<Camera>(camera); }
+
+bool Canvas::IsRootCanvas() const {
+    Node* node = GetNode();
+    Node* parent = node ? node->GetParent() : nullptr;
+    return !parent || !parent->GetComponentInParent<Canvas>();
+}
+
+bool Canvas::IsRenderActive() const { return IsActiveAndEnabled() && IsRootCanvas(); }
+
+// ---- [layout] -------------------------------------------------------------------------------------
+
+void Canvas::UpdateLayout(Vec2 screenSize) {
+    m_layoutScreen = screenSize;
+    if (screenSize.x <= 0 || screenSize.y <= 0) {
+        m_canvasSize = {REFERENCE_WIDTH, REFERENCE_HEIGHT};
+        m_fScale = 1;
+        m_offset = {};
+    } else if (screenSize.y * REFERENCE_WIDTH >= screenSize.x * REFERENCE_HEIGHT) {
+        // 9:16 or taller: full width, the canvas grows upwards.
+        m_fScale = screenSize.x / REFERENCE_WIDTH;
+        m_canvasSize = {REFERENCE_WIDTH, screenSize.y / m_fScale};
+        m_offset = {};
+    } else {
+        // Wider: the reference canvas, full height, centred between bars.
+        m_fScale = screenSize.y / REFERENCE_HEIGHT;
+        m_canvasSize = {REFERENCE_WIDTH, REFERENCE_HEIGHT};
+        m_offset = {(screenSize.x - REFERENCE_WIDTH * m_fScale) * 0.5f, 0};
+    }
+    if (IsRootCanvas()) {
+        if (RectTransform* rt = GetNode() ? GetNode()->GetRect() : nullptr)
+            rt->SetRootRect({0, 0, m_canvasSize.x, m_canvasSize.y});
+    }
+}
+
+void Canvas::EnsureLayout(Vec2 screenSize) {
+    if (!(screenSize == m_layoutScreen)) UpdateLayout(screenSize);
+}
+
+Vec2 Canvas::ScreenToCanvas(Vec2 screen) const {
+    float s = m_fScale > 0 ? m_fScale : 1;
+    return (screen - m_offset) / s;
+}
+
+Vec2 Canvas::CanvasToScreen(Vec2 canvas) const { return m_offset + canvas * m_fScale; }
+
+// ---- [layout pass] --------------------------------------------------------------------------------
+
+void Canvas::LayoutNode(Node* node) {
+    if (!node->IsActiveSelf() || node->IsDestroyRequested()) return;
+    for (const auto& c : node->GetComponentList()) {
+        if (c->IsDestroyRequested() || !c->IsEnabled()) continue;
+        if (auto* group = dynamic_cast<LayoutGroup*>(c.get())) group->UpdateLayoutIfNeeded();
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i) LayoutNode(node->GetChild(i));
+}
+
+void Canvas::ForceUpdateCanvases() {
+    std::vector<Canvas*> canvases = CanvasList();
+    for (Canvas* canvas : canvases)
+        if (canvas->IsRenderActive() && canvas->GetNode()) canvas->LayoutNode(canvas->GetNode());
+}
+
+// ---- [drawing] ------------------------------------------------------------------------------------
+
+void Canvas::Render(const RenderContext& context) {
+    if (!context.renderer) return;
+    EnsureLayout(context.screenSize);
+    DrawTo(context.renderer, context.screenSize);
+}
+
+SDL_Rect Canvas::ToPixelRect(const Rect& r) const {
+    float x0 = m_mapping.offset.x + r.xMin() * m_mapping.scale.x;
+    float x1 = m_mapping.offset.x + r.xMax() * m_mapping.scale.x;
+    float top = m_mapping.targetHeight - (m_mapping.offset.y + r.yMax() * m_mapping.scale.y);
+    float bottom = m_mapping.targetHeight - (m_mapping.offset.y + r.yMin() * m_mapping.scale.y);
+    int ix0 = static_cast<int>(std::lround(x0)), ix1 = static_cast<int>(std::lround(x1));
+    int iy0 = static_cast<int>(std::lround(top)), iy1 = static_cast<int>(std::lround(bottom));
+    return {ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
+}
+
+void Canvas::DrawTo(SDL_Renderer* renderer, Vec2 targetSize) {
+    Node* node = GetNode();
+    if (!renderer || !node || targetSize.x <= 0 || targetSize.y <= 0) return;
+    if (m_layoutScreen.x <= 0 || m_layoutScreen.y <= 0) UpdateLayout(targetSize);
+    Vec2 stretch{targetSize.x / m_layoutScreen.x, targetSize.y / m_layoutScreen.y};
+    Mapping mapping;
+    mapping.scale = {m_fScale * stretch.x, m_fScale * stretch.y};
+    mapping.offset = m_offset.Scale(stretch);
+    mapping.targetHeight = targetSize.y;
+    mapping.id = m_mapping.id;
+    if (mapping.id == 0 || !mapping.SameAs(m_mapping)) mapping.id = s_nNextMappingId++;
+    m_mapping = mapping;
+    m_renderer = renderer;
+
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_Rect viewport = ToPixelRect({0, 0, m_canvasSize.x, m_canvasSize.y});
+    SDL_Rect bounds{0, 0, static_cast<int>(targetSize.x), static_cast<int>(targetSize.y)};
+    SDL_Rect clip;
+    bool empty = !SDL_IntersectRect(&viewport, &bounds, &clip);
+    m_currentClip = {-1, -1, -1, -1};
+    DrawNode(node, clip, empty);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    m_renderer = nullptr;
+}
+
+void Canvas::ApplyClip(const SDL_Rect& clip) {
+    if (clip.x == m_currentClip.x && clip.y == m_currentClip.y && clip.w == m_currentClip.w &&
+        clip.h == m_currentClip.h)
+        return;
+    m_currentClip = clip;
+    SDL_RenderSetClipRect(m_renderer, &clip);
+}
+
+void Canvas::DrawNode(Node* node, const SDL_Rect& clip, bool clipEmpty) {
+    if (!node->IsActiveSelf() || node->IsDestroyRequested()) return;
+    SDL_Rect childClip = clip;
+    bool childEmpty = clipEmpty;
+    const auto& components = node->GetComponentList();
+    // Layout first: it places this node's children before anything below is drawn.
+    for (const auto& c : components) {
+        if (c->IsDestroyRequested() || !c->IsEnabled()) continue;
+        if (auto* group = dynamic_cast<LayoutGroup*>(c.get())) group->UpdateLayoutIfNeeded();
+    }
+    for (const auto& c : components) {
+        if (c->IsDestroyRequested() || !c->IsEnabled()) continue;
+        if (auto* graphic = dynamic_cast<Graphic*>(c.get())) {
+            if (!clipEmpty) DrawGraphic(graphic, clip);
+        } else if (auto* mask = dynamic_cast<RectMask*>(c.get())) {
+            if (!childEmpty) {
+                SDL_Rect maskRect = ToPixelRect(mask->GetClipRect());
+                SDL_Rect narrowed;
+                childEmpty = !SDL_IntersectRect(&childClip, &maskRect, &narrowed);
+                childClip = narrowed;
+            }
+        }
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i) DrawNode(node->GetChild(i), childClip, childEmpty);
+}
+
+void Canvas::DrawGraphic(Graphic* graphic, const SDL_Rect& clip) {
+    const VertexHelper& mesh = graphic->GetMesh();
+    const int vertexCount = mesh.GetVertexCount();
+    const int indexCount = mesh.GetIndexCount();
+    if (vertexCount == 0 || indexCount < 3) return;
+    SDL_Texture* texture = graphic->GetMainTexture(m_renderer);
+    if (!texture && graphic->UsesTexture()) return;
+
+    Node* node = graphic->GetNode();
+    uint64_t sceneStamp = node->GetScene() ? node->GetScene()->GetChangeStamp() : 0;
+    if (graphic->m_nScreenMeshVersion != graphic->GetMeshVersion() || graphic->m_nScreenSceneStamp != sceneStamp ||
+        graphic->m_nScreenMappingId != m_mapping.id || sceneStamp == 0) {
+        RectTransform* rt = node->GetRect();
+        if (!rt) return;
+        const Vec2 pivot = rt->GetWorldPivot();
+        const Vec2 scale = rt->GetWorldScale();
+        auto& out = graphic->m_listScreenVerts;
+        out.resize(static_cast<std::size_t>(vertexCount));
+        const auto& verts = mesh.Vertices();
+        for (int i = 0; i < vertexCount; ++i) {
+            const UIVertex& v = verts[static_cast<std::size_t>(i)];
+            Vec2 canvasPoint = pivot + v.position.Scale(scale);
+            Vec2 px = m_mapping.offset + canvasPoint.Scale(m_mapping.scale);
+            SDL_Vertex& s = out[static_cast<std::size_t>(i)];
+            s.position = {px.x, m_mapping.targetHeight - px.y};
+            s.color = {v.color.r, v.color.g, v.color.b, v.color.a};
+            s.tex_coord = {v.uv.x, 1.0f - v.uv.y};
+        }
+        if (graphic->SnapsToPixels()) {
+            float dx = std::round(out[0].position.x) - out[0].position.x;
+            float dy = std::round(out[0].position.y) - out[0].position.y;
+            for (SDL_Vertex& s : out) {
+                s.position.x += dx;
+                s.position.y += dy;
+            }
+        }
+        graphic->m_nScreenMeshVersion = graphic->GetMeshVersion();
+        graphic->m_nScreenSceneStamp = sceneStamp;
+        graphic->m_nScreenMappingId = m_mapping.id;
+    }
+    ApplyClip(clip);
+    if (SDL_RenderGeometry(m_renderer, texture, graphic->m_listScreenVerts.data(), vertexCount, mesh.Indices().data(),
+                           indexCount) != 0) {
+        static bool s_bLogged = false;
+        if (!s_bLogged) {
+            s_bLogged = true;
+            EngineLog::Error(std::string("Canvas: cannot draw a graphic: ") + SDL_GetError());
+        }
+    }
+}
+
+}  // namespace engine

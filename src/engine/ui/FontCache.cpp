@@ -1,0 +1,111 @@
+#include "engine/ui/FontCache.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/core/EngineLog.h"
+#include "engine/platform/Platform.h"
+
+namespace engine {
+
+namespace {
+
+struct FontCloser {
+    void operator()(TTF_Font* font) const {
+        if (font && TTF_WasInit()) TTF_CloseFont(font);
+    }
+};
+
+struct State {
+    std::map<int, std::unique_ptr<TTF_Font, FontCloser>> fonts;
+    std::string overrideFile;
+    std::string file;
+    bool searched = false;
+    bool loggedMissing = false;
+    Engine* hookedEngine = nullptr;
+};
+
+State& GetState() {
+    static State state;
+    return state;
+}
+
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+std::string FontCache::FindFontFile() {
+    State& s = GetState();
+    if (!s.overrideFile.empty()) return IsFile(s.overrideFile) ? s.overrideFile : std::string();
+    std::string asset = Platform::GetAssetsFolder() + "/" + ASSET_FONT;
+    if (IsFile(asset)) return asset;
+    if (IsFile(SYSTEM_FONT)) return SYSTEM_FONT;
+    return {};
+}
+
+void FontCache::SetFontFile(const std::string& path) {
+    Clear();
+    State& s = GetState();
+    s.overrideFile = path;
+    s.searched = false;
+    s.loggedMissing = false;
+}
+
+void FontCache::Clear() {
+    State& s = GetState();
+    s.fonts.clear();
+    s.searched = false;
+}
+
+TTF_Font* FontCache::Get(int pixelSize) {
+    State& s = GetState();
+    pixelSize = std::clamp(pixelSize, 1, MAX_PIXEL_SIZE);
+    if (!TTF_WasInit()) {
+        if (!s.loggedMissing) {
+            s.loggedMissing = true;
+            EngineLog::Error("FontCache: SDL2_ttf is not running; text is not drawn");
+        }
+        return nullptr;
+    }
+    // Close the fonts with the engine, before it shuts SDL2_ttf down.
+    if (Engine* engine = Engine::Get(); engine && engine != s.hookedEngine) {
+        s.hookedEngine = engine;
+        engine->AddShutdownHook([] {
+            Clear();
+            GetState().hookedEngine = nullptr;
+        });
+    }
+    if (auto it = s.fonts.find(pixelSize); it != s.fonts.end()) return it->second.get();
+    if (!s.searched) {
+        s.file = FindFontFile();
+        s.searched = true;
+    }
+    if (s.file.empty()) {
+        if (!s.loggedMissing) {
+            s.loggedMissing = true;
+            EngineLog::Error(std::string("FontCache: no font found (looked for ") +
+                             (s.overrideFile.empty() ? Platform::GetAssetsFolder() + "/" + ASSET_FONT + " and " + SYSTEM_FONT
+                                                     : s.overrideFile) +
+                             "); text is not drawn");
+        }
+        return nullptr;
+    }
+    TTF_Font* font = TTF_OpenFontIndex(s.file.c_str(), pixelSize, 0);
+    if (!font) {
+        if (!s.loggedMissing) {
+            s.loggedMissing = true;
+            EngineLog::Error("FontCache: cannot open " + s.file + ": " + TTF_GetError() + "; text is not drawn");
+        }
+        return nullptr;
+    }
+    s.fonts.emplace(pixelSize, std::unique_ptr<TTF_Font, FontCloser>(font));
+    return font;
+}
+
+}  // namespace engine

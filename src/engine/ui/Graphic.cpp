@@ -1,0 +1,96 @@
+#include "engine/ui/Graphic.h"
+
+#include "engine/core/EngineLog.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+struct GraphicRegistration {
+    static void Register(ClassBuilder<Graphic>& c) {
+        c.Field("color", &Graphic::m_color).Field("raycastTarget", &Graphic::m_bRaycastTarget);
+    }
+};
+TILVANA_REGISTER_CLASS(Graphic, nullptr, GraphicRegistration::Register);
+
+void Graphic::SetColor(Color color) {
+    if (m_color == color) return;
+    m_color = color;
+    SetVerticesDirty();
+}
+
+RectTransform* Graphic::GetRectTransform() const {
+    Node* node = GetNode();
+    return node ? node->GetRect() : nullptr;
+}
+
+Canvas* Graphic::GetCanvas() const {
+    Node* node = GetNode();
+    return node ? node->GetComponentInParent<Canvas>() : nullptr;
+}
+
+uint64_t Graphic::ComponentSignature() const {
+    // Which components sit on the node and which of them are enabled: a modifier added, removed or
+    // switched changes it.
+    uint64_t signature = 1469598103934665603ull;
+    if (Node* node = GetNode()) {
+        for (const auto& c : node->GetComponentList()) {
+            uint64_t v = reinterpret_cast<uintptr_t>(c.get()) * 2 + (c->IsEnabled() && !c->IsDestroyRequested() ? 1 : 0);
+            signature = (signature ^ v) * 1099511628211ull;
+        }
+    }
+    return signature;
+}
+
+const VertexHelper& Graphic::GetMesh() {
+    Node* node = GetNode();
+    if (!node) {
+        m_mesh.Clear();
+        return m_mesh;
+    }
+    uint64_t components = ComponentSignature();
+    uint64_t sceneStamp = node->GetScene() ? node->GetScene()->GetChangeStamp() : 0;
+    bool stale = IsMeshStale();
+    if (!m_bMeshDirty && !stale && components == m_nComponentSignature && sceneStamp != 0 &&
+        sceneStamp == m_nMeshStamp)
+        return m_mesh;
+    RectTransform* rt = node->GetRect();
+    Rect rect = rt ? rt->GetRect() : Rect{};
+    if (m_bMeshDirty || stale || components != m_nComponentSignature || !(rect == m_meshRect)) {
+        m_bMeshDirty = false;
+        m_meshRect = rect;
+        m_nComponentSignature = components;
+        m_mesh.Clear();
+        OnPopulateMesh(m_mesh);
+        for (const auto& c : node->GetComponentList()) {
+            if (c->IsDestroyRequested()) continue;
+            if (auto* modifier = dynamic_cast<IMeshModifier*>(c.get())) {
+                try {
+                    modifier->ModifyMesh(m_mesh);
+                } catch (const std::exception& e) {
+                    EngineLog::Exception(std::string("Graphic: a mesh modifier failed: ") + e.what());
+                }
+            }
+        }
+        ++m_nMeshVersion;
+    }
+    m_nMeshStamp = sceneStamp;
+    return m_mesh;
+}
+
+SDL_Texture* Graphic::GetMainTexture(SDL_Renderer*) { return nullptr; }
+
+bool Graphic::IsRaycastLocationValid(Vec2 canvasPoint) const {
+    RectTransform* rt = GetRectTransform();
+    return rt && rt->GetWorldRect().Contains(canvasPoint);
+}
+
+void Graphic::OnPopulateMesh(VertexHelper& vh) {
+    Rect r = m_meshRect;
+    if (r.width <= 0 || r.height <= 0) return;
+    vh.AddQuad(r.Min(), r.Max(), Color32::From(m_color));
+}
+
+}  // namespace engine

@@ -1,0 +1,8 @@
+#include "engine/ui/HorizontalLayoutGroup.h"
+
+namespace engine {
+
+TILVANA_REGISTER_CLASS(HorizontalLayoutGroup, "HorizontalOrVerticalLayoutGroup",
+                       [](ClassBuilder<HorizontalLayoutGroup>&) {});
+
+}  // namespace engine
