@@ -61,3 +61,6 @@ private:
 };
 
 }  // namespace engine
+
+// Component::GetComponent<T> is defined beside Node; every user of a component gets it.
+#include "engine/scene/Node.h"
