@@ -214,6 +214,62 @@ void Canvas::DrawNode(Node* node, const SDL_Rect& clip, bool clipEmpty) {
     for (int i = 0; i < node->GetChildCount(); ++i) DrawNode(node->GetChild(i), childClip, childEmpty);
 }
 
+namespace {
+bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+}  // namespace
+
+bool Canvas::DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices) {
+    // The quad layout of VertexHelper::AddQuad: corners (min,min) (min,max) (max,max) (max,min),
+    // triangles (0,1,2) (2,3,0), one colour.
+    if (verts.size() % 4 != 0 || indices.size() != verts.size() / 4 * 6) return false;
+    for (std::size_t q = 0; q < verts.size() / 4; ++q) {
+        const int b = static_cast<int>(q * 4);
+        const int* ix = &indices[q * 6];
+        if (ix[0] != b || ix[1] != b + 1 || ix[2] != b + 2 || ix[3] != b + 2 || ix[4] != b + 3 || ix[5] != b) return false;
+        const SDL_Vertex* v = &verts[q * 4];
+        if (v[0].position.x != v[1].position.x || v[2].position.x != v[3].position.x ||
+            v[0].position.y != v[3].position.y || v[1].position.y != v[2].position.y)
+            return false;
+        if (v[0].tex_coord.x != v[1].tex_coord.x || v[2].tex_coord.x != v[3].tex_coord.x ||
+            v[0].tex_coord.y != v[3].tex_coord.y || v[1].tex_coord.y != v[2].tex_coord.y)
+            return false;
+        if (!SameColor(v[0].color, v[1].color) || !SameColor(v[0].color, v[2].color) || !SameColor(v[0].color, v[3].color))
+            return false;
+    }
+    int tw = 0, th = 0;
+    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    for (std::size_t q = 0; q < verts.size() / 4; ++q) {
+        const SDL_Vertex* v = &verts[q * 4];
+        float x0 = v[0].position.x, x1 = v[2].position.x, y0 = v[0].position.y, y1 = v[1].position.y;
+        float u0 = v[0].tex_coord.x, u1 = v[2].tex_coord.x, t0 = v[0].tex_coord.y, t1 = v[1].tex_coord.y;
+        int flip = SDL_FLIP_NONE;
+        if (x1 < x0) { std::swap(x0, x1); std::swap(u0, u1); }
+        if (y1 < y0) { std::swap(y0, y1); std::swap(t0, t1); }
+        if (u1 < u0) { std::swap(u0, u1); flip |= SDL_FLIP_HORIZONTAL; }
+        if (t1 < t0) { std::swap(t0, t1); flip |= SDL_FLIP_VERTICAL; }
+        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+        if (dst.w <= 0 || dst.h <= 0) continue;
+        const SDL_Color& c = v[0].color;
+        if (!texture) {
+            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(m_renderer, &dst);
+            continue;
+        }
+        SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(t0 * th)),
+                     static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((t1 - t0) * th))};
+        if (src.w <= 0 || src.h <= 0) continue;
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        SDL_RenderCopyExF(m_renderer, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
+    if (texture) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    return true;
+}
+
 void Canvas::DrawGraphic(Graphic* graphic, const SDL_Rect& clip) {
     const VertexHelper& mesh = graphic->GetMesh();
     const int vertexCount = mesh.GetVertexCount();
@@ -255,6 +311,9 @@ void Canvas::DrawGraphic(Graphic* graphic, const SDL_Rect& clip) {
         graphic->m_nScreenMappingId = m_mapping.id;
     }
     ApplyClip(clip);
+    // Axis-aligned quads (images, text, their outlines) are copied as rectangles: cheaper than
+    // triangles, and SDL's software triangle filler overflows on large textured triangles.
+    if (DrawAsRectangles(texture, graphic->m_listScreenVerts, mesh.Indices())) return;
     if (SDL_RenderGeometry(m_renderer, texture, graphic->m_listScreenVerts.data(), vertexCount, mesh.Indices().data(),
                            indexCount) != 0) {
         static bool s_bLogged = false;

@@ -89,6 +89,7 @@ private:
     void LayoutNode(Node* node);
     void DrawNode(Node* node, const SDL_Rect& clip, bool clipEmpty);
     void DrawGraphic(Graphic* graphic, const SDL_Rect& clip);
+    bool DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices);
     void ApplyClip(const SDL_Rect& clip);
     SDL_Rect ToPixelRect(const Rect& canvasRect) const;
 

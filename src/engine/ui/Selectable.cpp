@@ -21,6 +21,7 @@ TILVANA_REGISTER_CLASS(Selectable, nullptr, SelectableRegistration::Register);
 
 void Selectable::OnCreate() {
     if (!m_targetGraphic) m_targetGraphic = Ref<Graphic>(GetComponent<Graphic>());
+    if (Graphic* g = m_targetGraphic.Get()) m_baseColor = g->GetColor();
     ApplyLook(false);
 }
 
@@ -34,7 +35,7 @@ void Selectable::SetInteractable(bool on) {
 void Selectable::ApplyLook(bool applyScale) {
     Graphic* g = m_targetGraphic.Get();
     Color tint = !m_bInteractable ? m_disabledColor : m_bPressed ? m_pressedColor : m_normalColor;
-    if (g) g->SetColor(tint);
+    if (g) g->SetColor(m_baseColor * tint);  // the tint multiplies the graphic's own colour
     if (auto* image = dynamic_cast<Image*>(g); image && m_pressedSprite && applyScale) {
         if (m_bPressed) {
             m_normalSprite = image->GetSprite();

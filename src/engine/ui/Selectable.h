@@ -28,6 +28,7 @@ protected:
 
     Ref<Graphic> m_targetGraphic;  // defaults to the graphic on the same node
     Color m_normalColor = Color::White();
+    Color m_baseColor = Color::White();  // the target graphic's colour when the control was created
     Color m_pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color m_disabledColor{0.6f, 0.6f, 0.6f, 0.5f};
     float m_fPressedScale = 0.96f;

@@ -1,0 +1,14 @@
+// The start scene: the UI event system, the canvas "MainCanvas" with its camera and backdrop, and
+// the node carrying GameMain (whose OnCreate brings the game up).
+#pragma once
+
+#include "engine/scene/Scene.h"
+
+namespace StartScene {
+
+// Builds the canvas and event system only (tests that open dialogs themselves use this).
+engine::Node* BuildCanvas(engine::Scene& scene);
+// The whole start scene, GameMain last.
+void Build(engine::Scene& scene);
+
+}  // namespace StartScene
