@@ -1,6 +1,7 @@
 #include "engine/anim/Sequence.h"
 
 #include <exception>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/EngineLog.h"
@@ -55,11 +56,39 @@ void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
     p.resumeFrame = Time::GetFrameCount() + 1;
 }
 
+namespace {
+// Predicates of WaitUntil awaiters between their construction and their suspension.
+std::unordered_map<uint64_t, std::function<bool()>>& ParkedPredicates() {
+    static std::unordered_map<uint64_t, std::function<bool()>> parked;
+    return parked;
+}
+uint64_t s_nextPredicateId = 1;
+}  // namespace
+
+WaitUntil::WaitUntil(std::function<bool()> predicate) : id(s_nextPredicateId++) {
+    ParkedPredicates()[id] = std::move(predicate);
+}
+
+bool WaitUntil::await_ready() const {
+    auto& parked = ParkedPredicates();
+    auto it = parked.find(id);
+    return it == parked.end() || !it->second || it->second();
+}
+
 void WaitUntil::await_suspend(Sequence::Handle h) const {
     auto& p = h.promise();
     p.wait = Sequence::promise_type::Wait::Until;
-    p.until = predicate;
+    auto& parked = ParkedPredicates();
+    auto it = parked.find(id);
+    if (it != parked.end()) {
+        p.until = std::move(it->second);
+        parked.erase(it);
+    } else {
+        p.until = nullptr;
+    }
 }
+
+void WaitUntil::await_resume() const noexcept { ParkedPredicates().erase(id); }
 
 void StartSequence(Component* host, Sequence sequence) {
     if (sequence.IsDone()) return;

@@ -10,6 +10,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "engine/core/Object.h"
 
@@ -68,13 +69,17 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-// Waits until the predicate holds (checked once a frame).
+// Waits until the predicate holds (checked once a frame). The awaiter itself is trivially
+// destructible (the predicate is parked in a side table), because GCC 12 may destroy a temporary
+// awaiter of a co_await twice.
 struct WaitUntil {
-    std::function<bool()> predicate;
-    bool await_ready() const { return predicate && predicate(); }
+    uint64_t id;
+    explicit WaitUntil(std::function<bool()> predicate);
+    bool await_ready() const;
     void await_suspend(Sequence::Handle h) const;
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept;
 };
+static_assert(std::is_trivially_destructible_v<WaitUntil>);
 
 // Hands a started sequence to the scheduler, hosted by `host`. A sequence that already finished
 // is simply dropped. A sequence whose host is null is ended at once.

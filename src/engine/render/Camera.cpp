@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/WorldCamera.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {
@@ -73,6 +74,11 @@ void Camera::ClearBackground(SDL_Renderer* renderer, Vec2 targetSize) {
     }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
+
+Ray Camera::ScreenPointToRay(Vec3 screenPoint) const { return WorldCamera::ScreenPointToRay(this, screenPoint); }
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const { return WorldCamera::WorldToScreenPoint(this, world); }
+Vec3 Camera::ScreenToWorldPoint(Vec3 screenPoint) const { return WorldCamera::ScreenToWorldPoint(this, screenPoint); }
+Camera* Camera::GetMain() { return WorldCamera::GetMain(); }
 
 void Camera::Render(const RenderContext& context) {
     if (!context.renderer) return;

@@ -2,14 +2,15 @@
 // canvases with the background colour before they draw; RenderToTexture renders them once into an
 // off-screen target and reads the pixels back (the screen capture).
 //
-// Orthographic settings are kept for templates; the world-space conversions (screen-point rays,
-// world to screen) are not part of this class yet.
+// In world space a camera looks along +z from its node, orthographically (WorldCamera holds the
+// mapping); sprite renderers are drawn through the main camera.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/physics/Ray.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
@@ -30,6 +31,15 @@ public:
     void SetOrthographicSize(float size) { m_fOrthographicSize = size; }
     Color GetBackgroundColor() const { return m_backgroundColor; }
     void SetBackgroundColor(Color color) { m_backgroundColor = color; }
+
+    // The world-space view on the engine's screen (see WorldCamera): the ray through a screen point
+    // (pixels, bottom-left origin), the screen point of a world position (z: its distance in
+    // front of the camera), and the world point under a screen point (z in front of the camera).
+    Ray ScreenPointToRay(Vec3 screenPoint) const;
+    Vec3 WorldToScreenPoint(Vec3 world) const;
+    Vec3 ScreenToWorldPoint(Vec3 screenPoint) const;
+    // The main camera (WorldCamera::GetMain).
+    static Camera* GetMain();
 
     // Renders the canvases of this camera once into a width x height target (the current screen
     // mapping scaled to it) and returns the pixels, rows from the bottom. None, with a log line,

@@ -1,0 +1,137 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Camera.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/render/WorldCamera.h"
+#include "engine/resources/SpriteField.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+struct SpriteRendererRegistration {
+    static void Register(ClassBuilder<SpriteRenderer>& c) {
+        c.Field("sprite", &SpriteRenderer::m_sprite)
+            .Field("color", &SpriteRenderer::m_color)
+            .Field("sortingOrder", &SpriteRenderer::m_nSortingOrder)
+            .Field("flipX", &SpriteRenderer::m_bFlipX)
+            .Field("flipY", &SpriteRenderer::m_bFlipY);
+    }
+};
+TILVANA_REGISTER_CLASS(SpriteRenderer, nullptr, SpriteRendererRegistration::Register);
+
+namespace {
+std::vector<SpriteRenderer*>& Renderers() {
+    static std::vector<SpriteRenderer*> list;
+    return list;
+}
+
+// The one pass that draws every sprite renderer through the main camera. It is in the render
+// queue while any sprite renderer exists.
+class SpritePass : public RenderPass {
+public:
+    int GetRenderOrder() const override { return SpriteRenderer::RENDER_ORDER; }
+    void Render(const RenderContext& context) override {
+        if (!context.renderer) return;
+        if (Camera* camera = WorldCamera::GetMain()) SpriteRenderer::DrawAll(context.renderer, camera, context.screenSize);
+    }
+};
+
+SpritePass& Pass() {
+    static SpritePass pass;
+    return pass;
+}
+
+// A node marked for destruction (itself or through an ancestor) is gone for the eye at once,
+// though it lives on until the end of the frame.
+bool IsBeingDestroyed(const Node* node) {
+    for (const Node* n = node; n; n = n->GetParent())
+        if (n->IsDestroyRequested()) return true;
+    return false;
+}
+
+float WorldRotation(const Node* node) {
+    float degrees = 0;
+    for (const Node* n = node; n; n = n->GetParent()) degrees += n->GetLocalRotation();
+    return degrees;
+}
+}  // namespace
+
+// Registered from construction to deletion so that the pass knows every renderer; drawing skips
+// the inactive ones.
+SpriteRenderer::SpriteRenderer() {
+    auto& list = Renderers();
+    if (list.empty()) RenderQueue::Add(&Pass());
+    list.push_back(this);
+}
+
+SpriteRenderer::~SpriteRenderer() {
+    auto& list = Renderers();
+    std::erase(list, this);
+    if (list.empty()) RenderQueue::Remove(&Pass());
+}
+
+const std::vector<SpriteRenderer*>& SpriteRenderer::GetAll() { return Renderers(); }
+
+Vec2 SpriteRenderer::GetSize() const {
+    if (!m_sprite || !m_sprite->GetTexture()) return {};
+    return m_sprite->GetSize() / PIXELS_PER_UNIT;
+}
+
+void SpriteRenderer::Draw(SDL_Renderer* renderer, const Camera* camera, Vec2 targetSize) const {
+    const Node* node = GetNode();
+    if (!renderer || !camera || !node || !m_sprite) return;
+    const std::shared_ptr<Texture>& texture = m_sprite->GetTexture();
+    if (!texture) return;
+    const float upp = WorldCamera::UnitsPerPixel(camera, targetSize);
+    if (upp <= 0) return;
+    const Vec3 scale = node->GetLossyScale();
+    const Vec2 size = GetSize();
+    const float widthPx = std::fabs(size.x * scale.x) / upp;
+    const float heightPx = std::fabs(size.y * scale.y) / upp;
+    if (!(widthPx > 0) || !(heightPx > 0) || !std::isfinite(widthPx) || !std::isfinite(heightPx)) return;
+    // A negative scale mirrors the sprite about its pivot, as a flip does.
+    const bool flipX = m_bFlipX != (scale.x < 0);
+    const bool flipY = m_bFlipY != (scale.y < 0);
+    Vec2 pivot = m_sprite->GetPivot();
+    if (flipX) pivot.x = 1 - pivot.x;
+    if (flipY) pivot.y = 1 - pivot.y;
+    const Vec3 at = WorldCamera::WorldToScreenPoint(camera, node->GetPosition(), targetSize);
+    // Screen pixels, y up, to SDL's y down.
+    const float left = at.x - pivot.x * widthPx;
+    const float top = targetSize.y - (at.y + (1 - pivot.y) * heightPx);
+    const float reach = widthPx + heightPx;  // covers any rotation
+    if (left > targetSize.x + reach || left + widthPx < -reach || top > targetSize.y + reach || top + heightPx < -reach)
+        return;
+    SDL_Texture* sdlTexture = texture->GetSdlTexture(renderer);
+    if (!sdlTexture) return;
+    const SDL_Rect source = m_sprite->GetSdlSourceRect();
+    const SDL_FRect dest{left, top, widthPx, heightPx};
+    const SDL_FPoint center{pivot.x * widthPx, (1 - pivot.y) * heightPx};
+    const Color32 tint = Color32::From(m_color);
+    SDL_SetTextureColorMod(sdlTexture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(sdlTexture, tint.a);
+    SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    // Rotation about z is counter-clockwise with y up, which is clockwise-negative for SDL.
+    SDL_RenderCopyExF(renderer, sdlTexture, &source, &dest, -WorldRotation(node), &center,
+                      static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(sdlTexture, 255);
+}
+
+void SpriteRenderer::DrawAll(SDL_Renderer* renderer, const Camera* camera, Vec2 targetSize) {
+    std::vector<SpriteRenderer*> visible;
+    for (SpriteRenderer* r : Renderers())
+        if (!r->IsDestroyRequested() && r->IsActiveAndEnabled() && r->m_sprite && !IsBeingDestroyed(r->GetNode()))
+            visible.push_back(r);
+    std::stable_sort(visible.begin(), visible.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
+        if (a->m_nSortingOrder != b->m_nSortingOrder) return a->m_nSortingOrder < b->m_nSortingOrder;
+        return a->GetNode()->GetPosition().z > b->GetNode()->GetPosition().z;
+    });
+    for (SpriteRenderer* r : visible) r->Draw(renderer, camera, targetSize);
+}
+
+}  // namespace engine

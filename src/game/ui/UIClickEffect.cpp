@@ -1,0 +1,9 @@
+#include "game/ui/UIClickEffect.h"
+
+#include "game/effects/SoundEffectMgr.h"
+
+TILVANA_REGISTER_CLASS(UIClickEffect, nullptr, [](engine::ClassBuilder<UIClickEffect>&) {});
+
+void UIClickEffect::OnPointerClick(const engine::PointerEventData&) {
+    if (SoundEffectMgr* sound = SoundEffectMgr::Instance()) sound->PlaySound("Click");
+}

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/EngineLog.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/ScreenCapture.h"
+#include "engine/resources/Config.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "game/app/GlobalData.h"
+#include "game/app/StartScene.h"
+#include "game/board/DlgCubeArray.h"
+#include "game/dialogs/DlgConfirm.h"
+#include "game/dialogs/DlgMainMenu.h"
+#include "game/dialogs/DlgSelectImage.h"
+#include "game/dialogs/DlgSelectStage.h"
+#include "game/ui/UIManager.h"
+#include "support/HeadlessFixture.h"
+
+using namespace engine;
+using VarnelUI::UIManager;
+
+namespace {
+
+class GameFlowTest : public testsupport::HeadlessFixture {
+protected:
+    void SetUp() override {
+        HeadlessFixture::SetUp();
+        Platform::SetLanguageTag("en");
+        Config::Load();
+        UIManager::Instance().Reset();
+        GlobalData::nStage = 3;
+        StartScene::Build(GetScene());
+        Step(2);
+    }
+    void TearDown() override {
+        UIManager::Instance().Reset();
+        HeadlessFixture::TearDown();
+    }
+    // Screen pixel position of the centre of a node, found by path below the canvas.
+    Vec2 ScreenOf(Node* node) {
+        Canvas* canvas = UIManager::Instance().GetMainCanvas();
+        return canvas->CanvasToScreen(node->GetRect()->GetWorldRect().Center());
+    }
+    Node* Find(VarnelUI::DlgBase* dlg, const std::string& path) { return dlg ? dlg->GetNode()->Find(path) : nullptr; }
+    void TapNode(Node* node) {
+        ASSERT_NE(node, nullptr);
+        Tap(ScreenOf(node));
+        Step();
+    }
+    void Save(const std::string& name) { ScreenCapture::SaveLastFrame(std::string(TILVANA_BINARY_DIR) + "/" + name); }
+};
+
+}  // namespace
+
+TEST_F(GameFlowTest, TitleToStageToBoardForSmallGrids) {
+    auto& ui = UIManager::Instance();
+    auto* title = ui.GetDialog<DlgMainMenu>();
+    ASSERT_NE(title, nullptr);
+    Save("flow-title.png");
+    Tap({360, 640});
+    Step();
+    EXPECT_EQ(ui.GetDialog<DlgMainMenu>(), nullptr);
+    auto* stage = ui.GetDialog<DlgSelectStage>();
+    ASSERT_NE(stage, nullptr);
+    Save("flow-stage.png");
+    // Start without touching a toggle: a 3 x 3 round with a random picture.
+    TapNode(Find(stage, "Panel/Start"));
+    auto* board = ui.GetDialog<DlgCubeArray>();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->GetGridSize(), 3);
+    EXPECT_EQ(GlobalData::nStage, 3);
+    EXPECT_EQ(board->m_curtPicPath.rfind("Textures/Image/Image_", 0), 0u);
+    EXPECT_EQ(ui.GetDialog<DlgSelectImage>(), nullptr);
+    StepSeconds(0.5f);
+    Save("flow-board3.png");
+}
+
+TEST_F(GameFlowTest, LargerGridsGoThroughThePictureList) {
+    auto& ui = UIManager::Instance();
+    Tap({360, 640});
+    Step();
+    auto* stage = ui.GetDialog<DlgSelectStage>();
+    ASSERT_NE(stage, nullptr);
+    TapNode(Find(stage, "Panel/Sizes/Stage6"));
+    EXPECT_EQ(stage->m_nStage, 6);
+    TapNode(Find(stage, "Panel/Start"));
+    auto* pictures = ui.GetDialog<DlgSelectImage>();
+    ASSERT_NE(pictures, nullptr);
+    Step(2);
+    Save("flow-pictures.png");
+    Node* list = Find(pictures, "Panel/List");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetChildCount(), 8);
+    TapNode(list->GetChild(4));
+    EXPECT_EQ(pictures->m_nImageIndex, 4);
+    TapNode(Find(pictures, "Panel/Start"));
+    auto* board = ui.GetDialog<DlgCubeArray>();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->GetGridSize(), 6);
+    EXPECT_EQ(board->m_curtPicPath, "Textures/Image/Image_4");
+}
+
+TEST_F(GameFlowTest, BackKeyAsksOnceAndCancelKeepsEverything) {
+    auto& ui = UIManager::Instance();
+    PressKey(KeyCode::Escape);
+    PressKey(KeyCode::Escape);
+    auto* confirm = ui.GetDialog<DlgConfirm>();
+    ASSERT_NE(confirm, nullptr);
+    int confirms = 0;
+    Node* canvas = ui.GetMainCanvas()->GetNode();
+    for (int i = 0; i < canvas->GetChildCount(); ++i) confirms += canvas->GetChild(i)->GetComponent<DlgConfirm>() != nullptr;
+    EXPECT_EQ(confirms, 1);
+    Save("flow-exit.png");
+    TapNode(Find(confirm, "Panel/Cancel"));
+    EXPECT_EQ(ui.GetDialog<DlgConfirm>(), nullptr);
+    EXPECT_FALSE(Platform::IsQuitRequested());
+    EXPECT_NE(ui.GetDialog<DlgMainMenu>(), nullptr);
+    PressKey(KeyCode::Escape);
+    TapNode(Find(ui.GetDialog<DlgConfirm>(), "Panel/OK"));
+    EXPECT_TRUE(Platform::IsQuitRequested());
+}
