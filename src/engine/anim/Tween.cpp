@@ -77,40 +77,38 @@ TweenHandle Tween::Run(const Object* target, float duration, Ease ease, std::fun
     return TweenHandle(s);
 }
 
-TweenHandle Tween::AnchorPos(RectTransform* rect, Vec2 to, float duration, Ease ease) {
-    if (!rect) return Run(nullptr, duration, ease, nullptr);
-    Vec2 from = rect->GetAnchoredPosition();
-    Ref<RectTransform> ref(rect);
-    return Run(rect, duration, ease, [ref, from, to](float p) {
-        if (auto* r = ref.Get()) r->SetAnchoredPosition(Lerp(from, to, p));
+namespace {
+// A tween of one value of `target`: from its present value (read now) to `to`, written through
+// `set` at every step while the target exists.
+template <class T, class V, class Get, class Set>
+TweenHandle ValueTween(T* target, V to, float duration, Ease ease, Get get, Set set) {
+    if (!target) return Tween::Run(nullptr, duration, ease, nullptr);
+    V from = get(target);
+    Ref<T> ref(target);
+    return Tween::Run(target, duration, ease, [ref, from, to, set](float p) {
+        if (T* t = ref.Get()) set(t, Lerp(from, to, p));
     });
+}
+}  // namespace
+
+TweenHandle Tween::AnchorPos(RectTransform* rect, Vec2 to, float duration, Ease ease) {
+    return ValueTween(rect, to, duration, ease, [](RectTransform* r) { return r->GetAnchoredPosition(); },
+                      [](RectTransform* r, Vec2 v) { r->SetAnchoredPosition(v); });
 }
 
 TweenHandle Tween::SizeDelta(RectTransform* rect, Vec2 to, float duration, Ease ease) {
-    if (!rect) return Run(nullptr, duration, ease, nullptr);
-    Vec2 from = rect->GetSizeDelta();
-    Ref<RectTransform> ref(rect);
-    return Run(rect, duration, ease, [ref, from, to](float p) {
-        if (auto* r = ref.Get()) r->SetSizeDelta(Lerp(from, to, p));
-    });
+    return ValueTween(rect, to, duration, ease, [](RectTransform* r) { return r->GetSizeDelta(); },
+                      [](RectTransform* r, Vec2 v) { r->SetSizeDelta(v); });
 }
 
 TweenHandle Tween::Scale(Node* node, Vec3 to, float duration, Ease ease) {
-    if (!node) return Run(nullptr, duration, ease, nullptr);
-    Vec3 from = node->GetLocalScale();
-    Ref<Node> ref(node);
-    return Run(node, duration, ease, [ref, from, to](float p) {
-        if (auto* n = ref.Get()) n->SetLocalScale(Lerp(from, to, p));
-    });
+    return ValueTween(node, to, duration, ease, [](Node* n) { return n->GetLocalScale(); },
+                      [](Node* n, Vec3 v) { n->SetLocalScale(v); });
 }
 
 TweenHandle Tween::LocalPosition(Node* node, Vec3 to, float duration, Ease ease) {
-    if (!node) return Run(nullptr, duration, ease, nullptr);
-    Vec3 from = node->GetLocalPosition();
-    Ref<Node> ref(node);
-    return Run(node, duration, ease, [ref, from, to](float p) {
-        if (auto* n = ref.Get()) n->SetLocalPosition(Lerp(from, to, p));
-    });
+    return ValueTween(node, to, duration, ease, [](Node* n) { return n->GetLocalPosition(); },
+                      [](Node* n, Vec3 v) { n->SetLocalPosition(v); });
 }
 
 void Tween::KillAll(const Object* target) {
