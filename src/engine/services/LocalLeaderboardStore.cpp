@@ -1,0 +1,235 @@
+// Sections: SQLite handles - opening and damaged files - statements.
+#include "engine/services/LocalLeaderboardStore.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "engine/core/EngineLog.h"
+
+namespace engine {
+
+// ---- SQLite handles ------------------------------------------------------------------------------
+
+namespace {
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
+using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+const char* const SCHEMA =
+    "CREATE TABLE IF NOT EXISTS scores (id INTEGER PRIMARY KEY, board TEXT NOT NULL, player TEXT NOT NULL, "
+    "score INTEGER NOT NULL, reported_at TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS scores_by_board ON scores (board, score DESC, id);";
+const char* const PROBE = "SELECT id, board, player, score, reported_at FROM scores LIMIT 0";
+
+bool IsDamage(int code) {
+    switch (code & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+        case SQLITE_ERROR:  // a database, but with a "scores" of another shape
+        case SQLITE_MISMATCH:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string LocalTime(const char* format) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof(buffer), format, &local);
+    return buffer;
+}
+
+std::string MoveAside(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::string base = path + ".damaged-" + LocalTime("%Y%m%d-%H%M%S");
+    std::string aside = base;
+    std::error_code ec;
+    for (int n = 1; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
+    fs::rename(path, aside, ec);
+    if (ec) {
+        error = ec.message();
+        return {};
+    }
+    if (fs::exists(path + "-journal", ec)) fs::rename(path + "-journal", aside + "-journal", ec);
+    return aside;
+}
+
+}  // namespace
+
+struct LocalLeaderboardStore::Db {
+    DbHandle handle;
+};
+
+// ---- opening and damaged files -------------------------------------------------------------------
+
+LocalLeaderboardStore::LocalLeaderboardStore(std::string filePath) : m_strPath(std::move(filePath)) {}
+LocalLeaderboardStore::~LocalLeaderboardStore() = default;
+
+void LocalLeaderboardStore::Close() { m_db.reset(); }
+bool LocalLeaderboardStore::IsOpen() const { return m_db != nullptr; }
+
+bool LocalLeaderboardStore::EnsureOpen() {
+    if (m_db) return true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(m_strPath.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        DbHandle db(raw);
+        if (rc != SQLITE_OK) {
+            EngineLog::Error("LocalLeaderboard: cannot open " + m_strPath + ": " +
+                             (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+            return false;
+        }
+        sqlite3_busy_timeout(db.get(), BUSY_TIMEOUT_MS);
+        sqlite3_extended_result_codes(db.get(), 1);
+        rc = sqlite3_exec(db.get(), SCHEMA, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db.get(), PROBE, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            m_db = std::make_unique<Db>();
+            m_db->handle = std::move(db);
+            return true;
+        }
+        std::string message = sqlite3_errmsg(db.get());
+        db.reset();
+        if (!IsDamage(rc) || attempt > 0) {
+            EngineLog::Error("LocalLeaderboard: " + m_strPath + " is not usable now (" + message + ")");
+            return false;
+        }
+        std::string error;
+        std::string aside = MoveAside(m_strPath, error);
+        if (aside.empty()) {
+            EngineLog::Error("LocalLeaderboard: " + m_strPath + " is damaged (" + message +
+                             ") and could not be moved aside: " + error);
+            return false;
+        }
+        EngineLog::Error("LocalLeaderboard: " + m_strPath + " is damaged (" + message + "); kept as " + aside +
+                         ", starting a new board file");
+    }
+    return false;
+}
+
+// ---- statements ----------------------------------------------------------------------------------
+
+namespace {
+
+StmtHandle Prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+        EngineLog::Error(std::string("LocalLeaderboard: ") + sqlite3_errmsg(db));
+        sqlite3_finalize(raw);
+        return nullptr;
+    }
+    return StmtHandle(raw);
+}
+
+void BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
+    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+}  // namespace
+
+bool LocalLeaderboardStore::AddScore(const std::string& board, const std::string& player, int64_t score) {
+    if (!EnsureOpen()) return false;
+    sqlite3* db = m_db->handle.get();
+    StmtHandle stmt =
+        Prepare(db, "INSERT INTO scores (board, player, score, reported_at) VALUES (?1, ?2, ?3, ?4)");
+    if (!stmt) return false;
+    BindText(stmt.get(), 1, board);
+    BindText(stmt.get(), 2, player);
+    sqlite3_bind_int64(stmt.get(), 3, score);
+    BindText(stmt.get(), 4, LocalTime("%Y-%m-%d %H:%M:%S"));
+    int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_DONE) {
+        EngineLog::Error(std::string("LocalLeaderboard: the score was not stored: ") + sqlite3_errmsg(db));
+        if (IsDamage(rc) && (rc & 0xff) != SQLITE_ERROR) Close();
+        return false;
+    }
+    return true;
+}
+
+std::vector<LeaderboardEntry> LocalLeaderboardStore::GetTopScores(const std::string& board, int limit) {
+    std::vector<LeaderboardEntry> out;
+    if (limit <= 0 || !EnsureOpen()) return out;
+    sqlite3* db = m_db->handle.get();
+    StmtHandle stmt = Prepare(db,
+                              "SELECT id, player, score, reported_at FROM scores WHERE board = ?1 "
+                              "ORDER BY score DESC, id ASC LIMIT ?2");
+    if (!stmt) return out;
+    BindText(stmt.get(), 1, board);
+    sqlite3_bind_int(stmt.get(), 2, limit);
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        LeaderboardEntry e;
+        e.nId = sqlite3_column_int64(stmt.get(), 0);
+        e.strPlayer = ColumnText(stmt.get(), 1);
+        e.nScore = sqlite3_column_int64(stmt.get(), 2);
+        e.strReportedAt = ColumnText(stmt.get(), 3);
+        e.nRank = static_cast<int>(out.size()) + 1;
+        out.push_back(std::move(e));
+    }
+    if (rc != SQLITE_DONE) {
+        EngineLog::Error(std::string("LocalLeaderboard: the scores could not be read: ") + sqlite3_errmsg(db));
+        out.clear();
+    }
+    return out;
+}
+
+std::optional<LeaderboardEntry> LocalLeaderboardStore::GetBestOf(const std::string& board, const std::string& player) {
+    if (!EnsureOpen()) return std::nullopt;
+    sqlite3* db = m_db->handle.get();
+    StmtHandle stmt = Prepare(db,
+                              "SELECT b.id, b.player, b.score, b.reported_at, "
+                              "(SELECT COUNT(*) FROM scores o WHERE o.board = b.board AND "
+                              "(o.score > b.score OR (o.score = b.score AND o.id < b.id))) "
+                              "FROM scores b WHERE b.board = ?1 AND b.player = ?2 "
+                              "ORDER BY b.score DESC, b.id ASC LIMIT 1");
+    if (!stmt) return std::nullopt;
+    BindText(stmt.get(), 1, board);
+    BindText(stmt.get(), 2, player);
+    int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) {
+        LeaderboardEntry e;
+        e.nId = sqlite3_column_int64(stmt.get(), 0);
+        e.strPlayer = ColumnText(stmt.get(), 1);
+        e.nScore = sqlite3_column_int64(stmt.get(), 2);
+        e.strReportedAt = ColumnText(stmt.get(), 3);
+        e.nRank = static_cast<int>(sqlite3_column_int64(stmt.get(), 4)) + 1;
+        return e;
+    }
+    if (rc != SQLITE_DONE)
+        EngineLog::Error(std::string("LocalLeaderboard: the player's best could not be read: ") + sqlite3_errmsg(db));
+    return std::nullopt;
+}
+
+std::vector<std::string> LocalLeaderboardStore::GetBoards() {
+    std::vector<std::string> out;
+    if (!EnsureOpen()) return out;
+    sqlite3* db = m_db->handle.get();
+    StmtHandle stmt = Prepare(db, "SELECT DISTINCT board FROM scores ORDER BY board");
+    if (!stmt) return out;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) out.push_back(ColumnText(stmt.get(), 0));
+    if (rc != SQLITE_DONE) {
+        EngineLog::Error(std::string("LocalLeaderboard: the boards could not be read: ") + sqlite3_errmsg(db));
+        out.clear();
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#include "engine/services/MainThreadQueue.h"
+
+#include <atomic>
+#include <deque>
+#include <exception>
+#include <mutex>
+
+#include "engine/core/EngineLog.h"
+
+namespace engine {
+
+namespace {
+
+struct QueueState {
+    std::mutex lock;
+    std::deque<std::function<void()>> actions;
+};
+
+QueueState& State() {
+    static QueueState s_state;
+    return s_state;
+}
+
+// Static initialisers run on the thread that starts the process.
+std::atomic<std::thread::id> s_mainThread{std::this_thread::get_id()};
+
+}  // namespace
+
+void MainThreadQueue::Post(std::function<void()> action) {
+    if (!action) return;
+    QueueState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.actions.push_back(std::move(action));
+}
+
+void MainThreadQueue::RunOnMainThread(std::function<void()> action) {
+    if (!action) return;
+    if (!IsMainThread()) {
+        Post(std::move(action));
+        return;
+    }
+    try {
+        action();
+    } catch (const std::exception& e) {
+        EngineLog::Exception(std::string("MainThreadQueue: an action failed: ") + e.what());
+    }
+}
+
+std::size_t MainThreadQueue::Drain() {
+    std::deque<std::function<void()>> batch;
+    {
+        QueueState& state = State();
+        std::lock_guard<std::mutex> guard(state.lock);
+        batch.swap(state.actions);
+    }
+    for (auto& action : batch) {
+        try {
+            action();
+        } catch (const std::exception& e) {
+            EngineLog::Exception(std::string("MainThreadQueue: an action failed: ") + e.what());
+        } catch (...) {
+            EngineLog::Exception("MainThreadQueue: an action failed");
+        }
+    }
+    return batch.size();
+}
+
+std::size_t MainThreadQueue::PendingCount() {
+    QueueState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.actions.size();
+}
+
+void MainThreadQueue::Clear() {
+    std::deque<std::function<void()>> dropped;
+    QueueState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    dropped.swap(state.actions);
+}
+
+bool MainThreadQueue::IsMainThread() { return std::this_thread::get_id() == s_mainThread.load(); }
+
+void MainThreadQueue::BindToCurrentThread() { s_mainThread.store(std::this_thread::get_id()); }
+
+std::thread::id MainThreadQueue::GetMainThreadId() { return s_mainThread.load(); }
+
+}  // namespace engine

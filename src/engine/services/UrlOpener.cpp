@@ -1,0 +1,64 @@
+#include "engine/services/UrlOpener.h"
+
+#include <SDL.h>
+
+#include <cctype>
+
+#include "engine/core/Engine.h"
+#include "engine/core/EngineLog.h"
+
+namespace engine {
+
+namespace {
+
+UrlOpener::Opener& CustomOpener() {
+    static UrlOpener::Opener s_opener;
+    return s_opener;
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+bool SystemOpen(const std::string& url) {
+    Engine* engine = Engine::Get();
+    if (!engine || engine->IsHeadless()) {
+        EngineLog::Log("UrlOpener: no desktop to open " + url + " in");
+        return false;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        EngineLog::Warning("UrlOpener: could not open " + url + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool UrlOpener::IsOpenable(const std::string& url) {
+    std::size_t schemeEnd = 0;
+    if (StartsWithNoCase(url, "https://")) schemeEnd = 8;
+    else if (StartsWithNoCase(url, "http://")) schemeEnd = 7;
+    else return false;
+    if (url.size() <= schemeEnd) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+bool UrlOpener::Open(const std::string& url) {
+    if (url.empty()) return false;
+    if (!IsOpenable(url)) {
+        EngineLog::Warning("UrlOpener: refused to open an address that is not a plain web address");
+        return false;
+    }
+    if (const Opener& custom = CustomOpener()) return custom(url);
+    return SystemOpen(url);
+}
+
+void UrlOpener::SetOpener(Opener opener) { CustomOpener() = std::move(opener); }
+
+}  // namespace engine
