@@ -16,16 +16,18 @@
 #include <optional>
 #include <vector>
 
+#include "game/app/AppConst.h"
+
 namespace BoardLogic {
 
 // Dead zone, in screen pixels, before a drag picks its axis.
 constexpr float MIN_DRAG_DSTN = 5.0f;
 // Snap threshold: moving on, a tile snaps forward once 1 - ATTRACT_DSTN of a cell past a cell.
 constexpr float ATTRACT_DSTN = 0.9f;
-// Score rules (the same values as the application constants).
-constexpr int32_t MIN_SCORE_SUCCESS = 2000;
-constexpr int32_t SCORE_PER_SECOND = 50;
-constexpr int32_t MIN_SCORE_PASS = 1000;
+// Score rules, taken from the application constants.
+constexpr int32_t MIN_SCORE_SUCCESS = AppConst::MinScoreSuccess;
+constexpr int32_t SCORE_PER_SECOND = AppConst::ScorePerSecond;
+constexpr int32_t MIN_SCORE_PASS = AppConst::MinScorePass;
 
 // ---------------------------------------------------------------------------------------------
 // [Numbers]

@@ -32,6 +32,8 @@ public:
     static engine::Vec2 UIPos2GridPos(engine::Vec3 posUI, float cubeWidth);
 
 private:
+    friend struct CubeRegistration;
+
     engine::RectTransform* Rect() const;
 
     engine::Ref<engine::Image> m_image;

@@ -17,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/board/BoardLogic.h"
 #include "game/board/Cube.h"
 #include "game/core/TimeOut.h"
 #include "game/ui/DlgBase.h"
@@ -62,7 +63,18 @@ public:
     engine::RectTransform* GetCubeParent() const { return m_cubeParent.Get(); }
     float GetCubeWidth() const { return m_fCubeWidth; }
     bool IsAligning() const { return m_nAligningCubeCount > 0; }
+    bool IsCubeSelected() const { return m_bSelectCube; }
+    int GetContinueCount() const { return m_nContinueCount; }
+    float GetTimeTotal() const { return m_timeTotal; }
+    engine::RectTransform* GetSrcImageParent() const { return m_srcImageParent.Get(); }
     std::size_t GetCloneCount() const { return m_dictCloneCube.size(); }
+    // The tile's clone tile, or none.
+    Cube* GetCloneOf(const Cube* cube) const;
+    // Which tile sits where, as home-cell indices (row x N + column); empty without tiles.
+    BoardLogic::Board GetBoard() const;
+    // Rearranges the tiles into that order at once (they jump to their cells). False, with a log
+    // line, when the order is not a rearrangement of the tiles on the board.
+    bool SetBoard(const BoardLogic::Board& board);
 
     std::string m_curtPicPath;
 
@@ -90,7 +102,9 @@ protected:
     void OnDropDownCube();
     void SlitherAlignCube();
     engine::Vec2 DecideSelectCubeSlitherGrid(const Cube* selectCube, bool bVertical, int iSlitherDir) const;
-    void MoveCubeFromSideToSide(bool bVertical, int nMoveStep, engine::Vec2 posGrid);
+    // Puts the tiles of the released line where the release starts their slides from and turns the
+    // line in m_cubes.
+    void MoveCubeFromSideToSide(bool bVertical, const BoardLogic::LineRelease& release, engine::Vec2 posGrid);
     void SlitherCubeToGrid(bool bVertical, int nMoveStep, engine::Vec2 posGrid);
     void UpdateCloneCubePos(Cube* cube);
     engine::RectTransform* GetCloneCube(Cube* cube, bool bCreate);
@@ -105,6 +119,15 @@ protected:
     TimeOut m_timeOutAligning{false};
 
 private:
+    // The line through posGrid (column posGrid.y when bVertical, else row posGrid.x); empty cells are null.
+    std::vector<Cube*> GetLineCubes(bool bVertical, engine::Vec2 posGrid) const;
+    // m_cubes rearranged by home-cell indices; bPlace moves every tile to its cell at once.
+    void ApplyBoard(const BoardLogic::Board& board, bool bPlace);
+    // A finger's movement between two screen points, in the units of the tile container.
+    engine::Vec2 ScreenDeltaToBoard(engine::Vec2 posFrom, engine::Vec2 posTo) const;
+    // Forgets a drag and the slides of the last release (the board is about to be rebuilt).
+    void ResetDragState();
+
     template <class T>
     friend class engine::ClassBuilder;
     friend struct DlgCubeArrayRegistration;

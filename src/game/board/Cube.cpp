@@ -1,0 +1,113 @@
+#include "game/board/Cube.h"
+
+#include "engine/anim/Tween.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/RectTransform.h"
+#include "game/board/BoardLogic.h"
+
+namespace {
+BoardLogic::GridPos ToGrid(engine::Vec2 v) { return {v.x, v.y}; }
+engine::Vec2 FromGrid(BoardLogic::GridPos g) { return {g.x, g.y}; }
+}  // namespace
+
+struct CubeRegistration {
+    static void Register(engine::ClassBuilder<Cube>& c) { c.Field("m_image", &Cube::m_image); }
+};
+TILVANA_REGISTER_CLASS(Cube, nullptr, CubeRegistration::Register);
+
+void Cube::OnCreate() {
+    // A copy of a tile node runs this again and stays a clone: only Init makes a real tile.
+    m_bIsClone = true;
+    m_image = engine::Ref<engine::Image>(GetComponent<engine::Image>());
+}
+
+engine::RectTransform* Cube::Rect() const {
+    engine::Node* node = GetNode();
+    return node ? node->GetRect() : nullptr;
+}
+
+void Cube::Init(std::shared_ptr<engine::Sprite> sprite, float fCubeWidth, engine::Vec2 posGrid) {
+    engine::Image* image = m_image.Get();
+    engine::RectTransform* rect = Rect();
+    if (!image || !rect)
+        return;
+    m_bIsClone = false;
+    m_cubeWidth = fCubeWidth;
+    m_finalPosGrid = posGrid;
+    image->SetSprite(std::move(sprite));
+    const engine::Vec3 pos = GridPos2UIPos(posGrid, fCubeWidth);
+    rect->SetAnchoredPosition({pos.x, pos.y});
+    rect->SetSizeDelta({fCubeWidth, fCubeWidth});
+}
+
+void Cube::MoveToGridPos(engine::Vec2 posGrid) {
+    engine::RectTransform* rect = Rect();
+    if (!m_image || !rect)
+        return;
+    engine::Tween::KillAll(rect);
+    const engine::Vec3 pos = GridPos2UIPos(posGrid, m_cubeWidth);
+    rect->SetAnchoredPosition({pos.x, pos.y});
+}
+
+void Cube::SlitherToPos(engine::Vec2 anchorPos, std::function<void()> onUpdate, std::function<void()> onFinish) {
+    engine::RectTransform* rect = Rect();
+    if (!m_image || !rect)
+        return;
+    // One slide at a time: a later slide replaces one still running.
+    engine::Tween::KillAll(rect);
+    engine::Ref<engine::RectTransform> ref(rect);
+    engine::Tween::AnchorPos(rect, anchorPos, ALIGN_TIME)
+        .OnUpdate(std::move(onUpdate))
+        .OnComplete([ref, anchorPos, onFinish = std::move(onFinish)] {
+            // The eased step may end a rounding error short; a finished slide sits exactly on its target.
+            if (engine::RectTransform* r = ref.Get())
+                r->SetAnchoredPosition(anchorPos);
+            if (onFinish)
+                onFinish();
+        });
+}
+
+void Cube::MovePixel(engine::Vec2 posMove, bool bVertical) {
+    engine::RectTransform* rect = Rect();
+    if (!m_image || !rect)
+        return;
+    engine::Vec2 pos = rect->GetAnchoredPosition();
+    if (bVertical)
+        pos.y += posMove.y;
+    else
+        pos.x += posMove.x;
+    rect->SetAnchoredPosition(pos);
+}
+
+void Cube::CheckPosition(bool bVertical, float fParentWidth) {
+    engine::RectTransform* rect = Rect();
+    if (!m_image || !rect)
+        return;
+    engine::Vec2 pos = rect->GetAnchoredPosition();
+    float& c = bVertical ? pos.y : pos.x;
+    c = BoardLogic::CheckPosition(c, m_cubeWidth, fParentWidth);
+    rect->SetAnchoredPosition(pos);
+}
+
+engine::Vec2 Cube::GetCurtGridPos() const {
+    engine::RectTransform* rect = Rect();
+    if (!m_image || !rect)
+        return {0, 0};
+    return UIPos2GridPos(rect->GetAnchoredPosition3D(), m_cubeWidth);
+}
+
+engine::Vec2 Cube::GetAnchorPosition() const {
+    engine::RectTransform* rect = Rect();
+    if (!m_image || !rect)
+        return {0, 0};
+    return rect->GetAnchoredPosition();
+}
+
+engine::Vec3 Cube::GridPos2UIPos(engine::Vec2 posGrid, float cubeWidth) {
+    const BoardLogic::UIPos pos = BoardLogic::GridPos2UIPos(ToGrid(posGrid), cubeWidth);
+    return {pos.x, pos.y, pos.z};
+}
+
+engine::Vec2 Cube::UIPos2GridPos(engine::Vec3 posUI, float cubeWidth) {
+    return FromGrid(BoardLogic::UIPos2GridPos({posUI.x, posUI.y, posUI.z}, cubeWidth));
+}

@@ -1,0 +1,260 @@
+// The round lifecycle of the board.
+//
+// Index
+//   [Services]    the interstitial and the share bridge
+//   [Hooks]       dialog hooks
+//   [Start]       start, restart, next level, continue
+//   [Countdown]   time left and its label
+//   [Success]     success test, score, leaderboard id
+//   [End]         won and lost rounds, capture, share invitation, interstitial
+//   [Picture]     zoom of the reference picture, menu button, tile outlines
+#include <algorithm>
+
+#include "engine/anim/Tween.h"
+#include "engine/core/EngineLog.h"
+#include "engine/core/Time.h"
+#include "engine/render/Png.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Outline.h"
+#include "game/app/AppConst.h"
+#include "game/app/GlobalData.h"
+#include "game/board/DlgCubeArray.h"
+#include "game/data/StringDataMgr.h"
+#include "game/data/UserDataMgr.h"
+#include "game/dialogs/DlgConfirm.h"
+#include "game/dialogs/DlgGameEndShow.h"
+#include "game/dialogs/DlgMenu.h"
+#include "game/platform/AdmobPlug.h"
+#include "game/platform/AndroidFunc.h"
+#include "game/platform/GPGSIds.h"
+#include "game/platform/PopShareCondition.h"
+#include "game/platform/ScoreRank.h"
+#include "game/platform/ScreenShot.h"
+#include "game/ui/UIManager.h"
+
+// ---- [Services] -------------------------------------------------------------------------------
+
+namespace {
+
+void ShowAd() {
+    if (AdmobPlug* ads = AdmobPlug::Instance())
+        ads->ShowAD();
+}
+
+void ShareContent(const std::string& strTitle, const std::string& strContent, const std::string& strImagePath) {
+    if (AndroidFunc* android = AndroidFunc::Instance())
+        android->ShareContent(strTitle, strContent, strImagePath);
+}
+
+// The help text with the game's address, handed to the share bridge without an image.
+void ShareHelp() {
+    const std::string strContent = StringDataMgr::GetString(StringDataMgr::MsgShareHelp) + "\n" + AppConst::AppUrl();
+    const std::string strTitle = StringDataMgr::GetString(StringDataMgr::AppName);
+    ShareContent(strTitle, strContent, "");
+    PopShareCondition::Instance().RecordShare();
+}
+
+}  // namespace
+
+// ---- [Hooks] ----------------------------------------------------------------------------------
+
+void DlgCubeArray::OnEnter() {
+    DlgBase::OnEnter();
+    InitCubeRect();
+}
+
+void DlgCubeArray::OnFrame() {
+    if (!m_bPlaying)
+        return;
+    ProcessTime();
+    UpdateTimeShow();
+    ProcessMoveCube();
+}
+
+// ---- [Start] ----------------------------------------------------------------------------------
+
+void DlgCubeArray::ResetDragState() {
+    m_bSelectCube = false;
+    m_cubeSelect.Reset();
+    m_moveDir = MOVE_DIR::NONE;
+    m_nAligningCubeCount = 0;
+    m_onSlitherCubeFinish = nullptr;
+}
+
+void DlgCubeArray::StartGame(const std::string& picturePath, int gridSize) {
+    const std::string strPath = picturePath;  // the caller may pass m_curtPicPath itself
+    m_curtPicPath = strPath;
+    m_bPlaying = true;
+    m_nContinueCount = 0;
+    m_nGridSize = gridSize;
+    m_timeTotal = m_timeLeft = GetTotalTime(m_nGridSize);
+    // The old tiles go, and with them any drag or slide of the last board.
+    ResetDragState();
+    DestroyCubes();
+    CreateCubes(strPath);
+    UpsetCubes();
+}
+
+void DlgCubeArray::RestartGame() { StartGame(m_curtPicPath, m_nGridSize); }
+
+void DlgCubeArray::StartNextLevel() { StartGame(m_curtPicPath, std::min(m_nGridSize + 1, 8)); }
+
+void DlgCubeArray::ContinueGame() {
+    m_nContinueCount += 1;
+    m_bPlaying = true;
+    m_timeTotal = m_timeLeft = GetTotalTime(m_nGridSize);
+}
+
+// ---- [Countdown] ------------------------------------------------------------------------------
+
+float DlgCubeArray::GetTotalTime(int gridSize) const { return BoardLogic::GetTotalTime(gridSize); }
+
+void DlgCubeArray::ProcessTime() {
+    m_timeLeft -= engine::Time::GetDeltaTime();
+    if (m_timeLeft < -1) {
+        OnGameOver();
+        m_bPlaying = false;
+    }
+}
+
+void DlgCubeArray::UpdateTimeShow() {
+    engine::Text* text = m_textTime.Get();
+    if (!text)
+        return;
+    const std::optional<BoardLogic::TimeShow> show = BoardLogic::UpdateTimeShow(m_timeLeft);
+    if (!show)
+        return;
+    text->SetText(std::to_string(show->m_nSeconds));
+    text->SetColor(show->m_bRed ? engine::Color::Red() : engine::Color::White());
+}
+
+// ---- [Success] --------------------------------------------------------------------------------
+
+bool DlgCubeArray::GetRightCubeAmount(int& retRight, int& retTotal) const {
+    return BoardLogic::GetRightCubeAmount(GetBoard(), retRight, retTotal);
+}
+
+bool DlgCubeArray::IsGameSuccess() const { return BoardLogic::IsGameSuccess(GetBoard()); }
+
+int DlgCubeArray::CalcFinalScore() const {
+    return BoardLogic::CalcFinalScore(GlobalData::bSuccess, m_timeTotal, m_timeLeft, m_nContinueCount, GetBoard());
+}
+
+std::string DlgCubeArray::GetLeaderboardId() const {
+    if (m_nGridSize >= GPGSIds::MIN_GRID_SIZE && m_nGridSize <= GPGSIds::MAX_GRID_SIZE)
+        return GPGSIds::ForGridSize(m_nGridSize);
+    return AppConst::LeaderboardId3;
+}
+
+void DlgCubeArray::CheckSuccess() {
+    m_onSlitherCubeFinish = nullptr;
+    if (!IsGameSuccess())
+        return;
+    m_bPlaying = false;
+    GlobalData::bSuccess = true;
+    GlobalData::Score = CalcFinalScore();
+    UserDataMgr::Instance().UpdateHighestScore(GlobalData::Score);
+    ScoreRank::Instance().ReportScore(GetLeaderboardId(), GlobalData::Score);
+    const engine::Ref<DlgCubeArray> self(this);
+    m_onSlitherCubeFinish = [self] {
+        if (DlgCubeArray* board = self.Get())
+            board->DoSucessDelay();
+    };
+    // A release that started no slide (a tap on a board already whole) ends the round at once.
+    if (m_nAligningCubeCount <= 0) {
+        auto onFinish = std::move(m_onSlitherCubeFinish);
+        m_onSlitherCubeFinish = nullptr;
+        onFinish();
+    }
+}
+
+// ---- [End] ------------------------------------------------------------------------------------
+
+void DlgCubeArray::DoSucessDelay() {
+    CaptureScreen();
+    VarnelUI::UIManager::Instance().OpenDialog<DlgGameEndShow>();
+    engine::StartSequence(this, WaitToShowAD(0.6f));
+}
+
+void DlgCubeArray::OnGameOver() {
+    GlobalData::bSuccess = false;
+    GlobalData::Score = CalcFinalScore();
+    UserDataMgr::Instance().UpdateHighestScore(GlobalData::Score);
+    ScoreRank::Instance().ReportScore(GetLeaderboardId(), GlobalData::Score);
+    CaptureScreen();
+    VarnelUI::UIManager::Instance().OpenDialog<DlgGameEndShow>();
+    PopShareCondition::Instance().RecordFailed();
+    if (PopShareCondition::Instance().CanPopShare())
+        engine::StartSequence(this, WaitToShowShareConfirm(0.6f));
+    else
+        engine::StartSequence(this, WaitToShowAD(0.6f));
+}
+
+void DlgCubeArray::CaptureScreen() {
+    engine::Canvas* canvas = VarnelUI::UIManager::Instance().GetMainCanvas();
+    engine::Camera* camera = canvas ? canvas->GetWorldCamera() : nullptr;
+    if (!camera)
+        return;
+    std::shared_ptr<engine::Texture> texture = ScreenShot::GetScreenShot(camera);
+    if (!texture)
+        return;
+    const std::vector<uint8_t> bytes = engine::Png::Encode(*texture);
+    if (!bytes.empty())
+        engine::Png::WriteFile(AppConst::ScreenShotPath(), bytes);
+}
+
+engine::Sequence DlgCubeArray::WaitToShowShareConfirm(float fSeconds) {
+    co_await engine::WaitSeconds{fSeconds};
+    PopShareCondition::Instance().RecordPopShare();
+    // The answers do not need the board: they still work when it has been closed meanwhile.
+    DlgConfirm::ShowMessage(StringDataMgr::GetString(StringDataMgr::MsgConfirmShare), DlgConfirm::TYPE::OK_CANCEL,
+                            [] { ShareHelp(); }, [] { ShowAd(); });
+}
+
+engine::Sequence DlgCubeArray::WaitToShowAD(float fSecond) {
+    co_await engine::WaitSeconds{fSecond};
+    ShowAd();
+}
+
+void DlgCubeArray::OnOkShare() { ShareHelp(); }
+
+void DlgCubeArray::OnCancelShare() { ShowAd(); }
+
+// ---- [Picture] --------------------------------------------------------------------------------
+
+void DlgCubeArray::ZoomImage(bool bZoomIn) {
+    engine::RectTransform* rect = m_srcImageParent.Get();
+    if (!rect)
+        return;
+    engine::Tween::SizeDelta(rect, bZoomIn ? m_imageBigSize : m_imageSmallSize, 0.4f, engine::Ease::OutCubic);
+}
+
+// The round goes on under the menu: the countdown keeps running.
+void DlgCubeArray::OnBnMenu() { VarnelUI::UIManager::Instance().OpenDialog<DlgMenu>(); }
+
+void DlgCubeArray::SetAllCubeOutlineAlpha(float fAlpha) {
+    for (auto& row : m_cubes)
+        for (auto& ref : row) {
+            Cube* cube = ref.Get();
+            engine::Outline* outline = cube ? cube->GetComponent<engine::Outline>() : nullptr;
+            if (!outline)
+                continue;
+            engine::Color color = outline->GetEffectColor();
+            color.a = fAlpha;
+            outline->SetEffectColor(color);
+        }
+}
+
+engine::Sequence DlgCubeArray::FadeOutOutline(float fFadeTime, float fStayTime, std::function<void()> onFinish) {
+    const float fStart = engine::Time::GetTime();
+    while (true) {
+        const float p = engine::Time::GetTime() - fStart;
+        if (p > fFadeTime + fStayTime) {
+            if (onFinish)
+                onFinish();
+            co_return;
+        }
+        SetAllCubeOutlineAlpha(p >= fFadeTime ? 0.0f : 1.0f - p / fFadeTime);
+        co_await engine::NextFrame{};
+    }
+}
