@@ -30,7 +30,7 @@ struct LogState {
     std::map<int, std::shared_ptr<EngineLog::Subscriber>> subscribers;
     int nextId = 1;
     std::atomic<bool> echo{true};
-    std::atomic<int> echoLevel{static_cast<int>(LogType::Exception)};
+    std::atomic<int> echoLevel{3};  // warnings and worse; info entries stay quiet
     std::mutex frameCacheLock;
     std::unordered_map<const void*, std::string> frameCache;
 };
