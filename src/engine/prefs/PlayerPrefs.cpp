@@ -14,6 +14,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/SqliteFile.h"
 
 namespace engine {
 
@@ -21,14 +22,8 @@ namespace {
 
 // ---- SQLite handles ------------------------------------------------------------------------------
 
-struct DbCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StmtFinalizer {
-    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
-using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+using sqlite::DbHandle;
+using sqlite::StmtHandle;
 
 constexpr int BUSY_TIMEOUT_MS = 2000;
 
@@ -54,19 +49,7 @@ DbError Prepare(sqlite3* db, const char* sql, StmtHandle& stmt) {
     return ErrorOf(db, rc);
 }
 
-// Contents that say the file is not a usable store (as opposed to a file we cannot reach).
-bool IsDamage(int code) {
-    switch (code & 0xff) {
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_FORMAT:
-        case SQLITE_ERROR:  // a database, but with a "prefs" of another shape
-        case SQLITE_MISMATCH:
-            return true;
-        default:
-            return false;
-    }
-}
+using sqlite::IsDamage;
 
 // ---- store state ---------------------------------------------------------------------------------
 
@@ -152,35 +135,7 @@ DbError OpenAndLoad(const std::string& path, DbHandle& db, ValueMap& values) {
     return {};
 }
 
-// ---- damaged files -------------------------------------------------------------------------------
-
-std::string TimeStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof(buffer), "%Y%m%d-%H%M%S", &local);
-    return buffer;
-}
-
-// Moves the file to a free "damaged" name, with any journal SQLite left beside it (a stale journal
-// must not be played back into the new empty store).
-// Returns the new name, or empty with `error` set.
-std::string MoveAside(const std::string& path, std::string& error) {
-    namespace fs = std::filesystem;
-    std::string base = path + ".damaged-" + TimeStamp();
-    std::string aside = base;
-    std::error_code ec;
-    for (int n = 1; fs::exists(aside, ec) || fs::exists(aside + "-journal", ec); ++n)
-        aside = base + "-" + std::to_string(n);
-    fs::rename(path, aside, ec);
-    if (ec) {
-        error = ec.message();
-        return {};
-    }
-    if (fs::exists(path + "-journal", ec)) fs::rename(path + "-journal", aside + "-journal", ec);
-    return aside;
-}
+using sqlite::MoveAside;
 
 // ---- writing -------------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/core/EngineLog.h"
+#include "engine/prefs/SqliteFile.h"
 
 namespace engine {
 
@@ -14,14 +15,8 @@ namespace engine {
 
 namespace {
 
-struct DbCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StmtFinalizer {
-    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
-using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+using sqlite::DbHandle;
+using sqlite::StmtHandle;
 
 const char* const SCHEMA =
     "CREATE TABLE IF NOT EXISTS scores (id INTEGER PRIMARY KEY, board TEXT NOT NULL, player TEXT NOT NULL, "
@@ -29,18 +24,8 @@ const char* const SCHEMA =
     "CREATE INDEX IF NOT EXISTS scores_by_board ON scores (board, score DESC, id);";
 const char* const PROBE = "SELECT id, board, player, score, reported_at FROM scores LIMIT 0";
 
-bool IsDamage(int code) {
-    switch (code & 0xff) {
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_FORMAT:
-        case SQLITE_ERROR:  // a database, but with a "scores" of another shape
-        case SQLITE_MISMATCH:
-            return true;
-        default:
-            return false;
-    }
-}
+using sqlite::IsDamage;
+using sqlite::MoveAside;
 
 std::string LocalTime(const char* format) {
     std::time_t now = std::time(nullptr);
@@ -49,21 +34,6 @@ std::string LocalTime(const char* format) {
     char buffer[32];
     std::strftime(buffer, sizeof(buffer), format, &local);
     return buffer;
-}
-
-std::string MoveAside(const std::string& path, std::string& error) {
-    namespace fs = std::filesystem;
-    std::string base = path + ".damaged-" + LocalTime("%Y%m%d-%H%M%S");
-    std::string aside = base;
-    std::error_code ec;
-    for (int n = 1; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
-    fs::rename(path, aside, ec);
-    if (ec) {
-        error = ec.message();
-        return {};
-    }
-    if (fs::exists(path + "-journal", ec)) fs::rename(path + "-journal", aside + "-journal", ec);
-    return aside;
 }
 
 }  // namespace
