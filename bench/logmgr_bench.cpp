@@ -1,10 +1,15 @@
 // Log manager costs: what one error entry costs the thread that logs it, and how fast one write
 // pass puts 100,000 queued entries (all distinct, and all equal) into the day's file, next to a
-// plain buffered fwrite of the same blocks measured in the same run. Ends with the lines
+// plain buffered fwrite of the same blocks and to spdlog's asynchronous file logger writing the same
+// texts, all measured in the same run. Ends with the lines
 //   figure log_writer_distinct_ratio <write pass / plain fwrite> x
-//   figure log_writer_equal_ratio <write pass / plain fwrite> x
+//   figure log_writer_vs_spdlog_distinct_ratio <write pass / spdlog async> x
+//   (and the same for "equal")
 // Usage: logmgr_bench [benchmark flags]
 #include <benchmark/benchmark.h>
+#include <spdlog/async.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -118,6 +123,31 @@ void BM_PlainFwrite(benchmark::State& state, bool bDistinct) {
     }
 }
 
+// spdlog's asynchronous file logger writing the same texts: the time from the first entry until the
+// logger's thread has written them all (shutdown joins it).
+void BM_SpdlogAsync(benchmark::State& state, bool bDistinct) {
+    std::string stack = Stack(12);
+    std::vector<std::string> texts;
+    texts.reserve(ENTRIES);
+    for (int i = 0; i < ENTRIES; ++i) texts.push_back(Text(i, bDistinct) + "\n" + stack);
+    std::string path = g_strFolder + "/spdlog.txt";
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        spdlog::init_thread_pool(ENTRIES + 1024, 1);
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false);
+        auto logger = std::make_shared<spdlog::async_logger>("bench", sink, spdlog::thread_pool(),
+                                                             spdlog::async_overflow_policy::block);
+        for (const std::string& text : texts) logger->error(text);
+        logger->flush();
+        logger.reset();
+        sink.reset();
+        spdlog::shutdown();
+        auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        std::filesystem::remove(path);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +164,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("write_pass_equal", BM_WritePass, false)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
     benchmark::RegisterBenchmark("plain_fwrite_equal", BM_PlainFwrite, false)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+    benchmark::RegisterBenchmark("spdlog_async_distinct", BM_SpdlogAsync, true)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    benchmark::RegisterBenchmark("spdlog_async_equal", BM_SpdlogAsync, false)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
     benchmark::Initialize(&argc, argv);
@@ -158,6 +193,8 @@ int main(int argc, char** argv) {
             continue;
         }
         std::printf("figure log_writer_%s_ratio %.3f x\n", kind, ours / plain);
+        double spd = find(std::string("spdlog_async_") + kind);
+        if (spd > 0) std::printf("figure log_writer_vs_spdlog_%s_ratio %.3f x\n", kind, ours / spd);
     }
     return nResult;
 }
