@@ -16,8 +16,15 @@ void InputState::BeginFrame() {
                                    }),
                     m_touches.end());
     for (auto& t : m_touches) {
-        t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
+        if (t.bPendingEnd) {
+            t.bPendingEnd = false;
+            t.deltaPosition = t.pendingEndPosition - t.position;
+            t.position = t.pendingEndPosition;
+            t.phase = TouchPhase::Ended;
+        } else {
+            t.phase = TouchPhase::Stationary;
+        }
     }
     m_buttonsDown.fill(false);
     m_buttonsUp.fill(false);
@@ -37,10 +44,10 @@ void InputState::FingerDown(int fingerId, Vec2 pos) {
     if (t && t->phase != TouchPhase::Ended && t->phase != TouchPhase::Canceled) return;
     if (t) {
         // Lifted and put down again within one frame: a fresh touch.
-        *t = Touch{fingerId, pos, {}, TouchPhase::Began};
+        *t = Touch{fingerId, pos, {}, TouchPhase::Began, false, {}};
         return;
     }
-    Touch touch{fingerId, pos, {}, TouchPhase::Began};
+    Touch touch{fingerId, pos, {}, TouchPhase::Began, false, {}};
     // The primary touch stays first.
     if (fingerId == 0) m_touches.insert(m_touches.begin(), touch);
     else m_touches.push_back(touch);
@@ -57,6 +64,11 @@ void InputState::FingerMove(int fingerId, Vec2 pos) {
 void InputState::FingerUp(int fingerId, Vec2 pos) {
     Touch* t = FindTouch(fingerId);
     if (!t) return;
+    if (t->phase == TouchPhase::Began) {
+        t->bPendingEnd = true;
+        t->pendingEndPosition = pos;
+        return;
+    }
     t->deltaPosition += pos - t->position;
     t->position = pos;
     t->phase = TouchPhase::Ended;

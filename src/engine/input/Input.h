@@ -18,6 +18,9 @@ struct Touch {
     Vec2 position;
     Vec2 deltaPosition;  // since the previous frame
     TouchPhase phase = TouchPhase::Began;
+    // Lifted in the frame it began: it ends in the next frame, so every press is seen as a press.
+    bool bPendingEnd = false;
+    Vec2 pendingEndPosition;
 };
 
 enum class KeyCode { None, Escape, Return, Space, Backspace, Left, Right, Up, Down, F1, F2, F3, KEY_END };
