@@ -1,11 +1,15 @@
 // Command line, backend choice, and the frame loop around the start scene.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <memory>
+
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/resources/Config.h"
+#include "game/app/AutoPlayer.h"
 #include "game/app/StartScene.h"
 #include "game/core/LogMgr.h"
 
@@ -23,6 +27,24 @@ int main(int argc, char** argv) {
     app.add_option("--width", width, "window width in pixels")->check(CLI::Range(200, 4000));
     app.add_option("--height", height, "window height in pixels")->check(CLI::Range(200, 4000));
     app.add_option("--screenshot", screenshot, "write the last frame as PNG to this file at exit");
+    bool autoplay = false;
+    AutoPlayer::Options autoOptions;
+    std::string framesOut;
+    app.add_flag("--autoplay", autoplay, "the game plays itself through synthesized touches");
+    app.add_option("--autoplay-size", autoOptions.m_nGridSize, "grid size the self-playing mode picks (3 to 8)")
+        ->check(CLI::Range(AutoPlayer::MIN_GRID_SIZE, AutoPlayer::MAX_GRID_SIZE));
+    app.add_option("--autoplay-speed", autoOptions.m_fSpeed, "pace of the self-playing mode (1 = a person's pace)")
+        ->check(CLI::Range(AutoPlayer::MIN_SPEED, AutoPlayer::MAX_SPEED));
+    app.add_option("--autoplay-rounds", autoOptions.m_nRounds,
+                   "rounds to play, going on to the next level from the end screen (default 1)")
+        ->check(CLI::Range(1, 1000));
+    app.add_option("--autoplay-picture", autoOptions.m_nPicture,
+                   "picture list entry for sizes 5 to 8 (0 = random, 1 to 7)")
+        ->check(CLI::Range(0, 7));
+    app.add_flag("--autoplay-quit", autoOptions.m_bQuitWhenDone, "quit once the last round's end screen is shown");
+    app.add_option("--frames-out", framesOut,
+                   "write the screen as PNG into this folder at the title, the lists, the board before the first "
+                   "drag, mid-drag (with --autoplay) and the end screen");
     CLI11_PARSE(app, argc, argv);
 
     if (!dataDir.empty()) engine::Platform::SetDataFolder(dataDir);
@@ -44,7 +66,26 @@ int main(int argc, char** argv) {
     }
     StartScene::Build(engine.GetScene());
     LogMgr::InitInstance();  // after the start scene has loaded
+    std::unique_ptr<AutoPlayer> autoPlayer;
+    if (autoplay || !framesOut.empty()) {
+        autoOptions.m_bDriveInput = autoplay;
+        autoOptions.m_strFramesOut = framesOut;
+        autoPlayer = std::make_unique<AutoPlayer>(autoOptions);
+        // One line per finished round on stdout, as it comes, for scripts that run the self-playing mode.
+        autoPlayer->SetOnRound([](int round, const AutoPlayer::RoundRecord& r) {
+            std::printf("autoplay round %d: %d x %d %s, score %d, %.1f s of %.0f s, %d drags, %d re-solved\n", round,
+                        r.m_nGridSize, r.m_nGridSize, r.m_bSuccess ? "won" : "lost", r.m_nScore, r.m_fTimeUsed,
+                        r.m_fTimeTotal, r.m_nDrags, r.m_nResolves);
+            std::fflush(stdout);
+        });
+        autoPlayer->Attach(engine);
+    }
     int code = engine.Run(frames);
+    if (autoPlayer && autoplay && !autoPlayer->IsDone()) {
+        std::printf("autoplay: not finished after %zu rounds\n", autoPlayer->GetRounds().size());
+        std::fflush(stdout);
+    }
+    autoPlayer.reset();
     if (!screenshot.empty()) engine::ScreenCapture::SaveLastFrame(screenshot);
     engine.Shutdown();
     return code;
