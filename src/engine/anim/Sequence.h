@@ -69,9 +69,9 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-// Waits until the predicate holds (checked once a frame). The awaiter itself is trivially
-// destructible (the predicate is parked in a side table), because GCC 12 may destroy a temporary
-// awaiter of a co_await twice.
+// Waits until the predicate holds (checked once a frame). GCC 12 may destroy the temporaries of a
+// co_await expression twice, so the awaiter is trivially destructible (the predicate is parked in a
+// side table) and callers name it: `WaitUntil done([&] { ... }); co_await done;`.
 struct WaitUntil {
     uint64_t id;
     explicit WaitUntil(std::function<bool()> predicate);

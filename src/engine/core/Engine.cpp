@@ -15,6 +15,7 @@
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/WindowBackend.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/RenderQueue.h"
 
 namespace engine {
@@ -46,6 +47,7 @@ Engine::Engine(const EngineConfig& config) : m_config(config) {
     PlayerPrefs::OpenDefault();
     m_scene = std::make_unique<Scene>();
     Scene::SetActive(m_scene.get());
+    DrawList::Invalidate();
     m_bReady = true;
 }
 
@@ -77,6 +79,7 @@ void Engine::Shutdown() {
     Resources::ClearCache();
     AudioDevice::Close();
     m_backend.reset();
+    DrawList::Invalidate();
     if (m_bOwnsSdl) {
         IMG_Quit();
         if (TTF_WasInit()) TTF_Quit();
@@ -135,11 +138,20 @@ void Engine::RunFrame() {
     // 8. render and present
     if (SDL_Renderer* renderer = m_backend->GetRenderer()) {
         SDL_SetRenderTarget(renderer, nullptr);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        RenderQueue::RenderAll({renderer, m_backend->GetScreenSize()});
+        const Vec2 screen = m_backend->GetScreenSize();
+        if (m_backend->KeepsFrame()) {
+            // The passes record their draws; only the area that differs from the last frame is drawn.
+            DrawList::BeginFrame(renderer, screen);
+            RenderQueue::RenderAll({renderer, screen});
+            DrawList::EndFrame();
+        } else {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            RenderQueue::RenderAll({renderer, screen});
+        }
         m_backend->Present();
     }
+    DrawList::TrimCache();
     for (std::size_t i = 0; i < m_postFrameHooks.size(); ++i) m_postFrameHooks[i].second();
     // 9. destruction
     Object::FlushDestroyed();

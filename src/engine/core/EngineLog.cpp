@@ -27,7 +27,11 @@ namespace {
 
 struct LogState {
     std::shared_mutex lock;
-    std::map<int, std::shared_ptr<EngineLog::Subscriber>> subscribers;
+    struct Entry {
+        std::shared_ptr<EngineLog::Subscriber> subscriber;
+        uint32_t stackLevels = EngineLog::ALL_LEVELS;
+    };
+    std::map<int, Entry> subscribers;
     int nextId = 1;
     std::atomic<bool> echo{true};
     std::atomic<int> echoLevel{3};  // warnings and worse; info entries stay quiet
@@ -72,7 +76,7 @@ int EngineLog::Subscribe(Subscriber subscriber) {
     auto& state = State();
     std::unique_lock guard(state.lock);
     int id = state.nextId++;
-    state.subscribers[id] = std::make_shared<Subscriber>(std::move(subscriber));
+    state.subscribers[id] = {std::make_shared<Subscriber>(std::move(subscriber)), ALL_LEVELS};
     return id;
 }
 
@@ -80,6 +84,12 @@ void EngineLog::Unsubscribe(int id) {
     auto& state = State();
     std::unique_lock guard(state.lock);
     state.subscribers.erase(id);
+}
+
+void EngineLog::SetStackLevels(int id, uint32_t levelMask) {
+    auto& state = State();
+    std::unique_lock guard(state.lock);
+    if (auto it = state.subscribers.find(id); it != state.subscribers.end()) it->second.stackLevels = levelMask;
 }
 
 void EngineLog::SetEchoToStderr(bool echo) { State().echo = echo; }
@@ -103,11 +113,15 @@ void EngineLog::Dispatch(LogType type, std::string_view text) {
         std::fprintf(stderr, "[%s] %.*s\n", LogTypeName(type), static_cast<int>(text.size()), text.data());
     }
     std::vector<std::shared_ptr<Subscriber>> targets;
+    bool needStack = false;
     {
         std::shared_lock guard(state.lock);
         if (state.subscribers.empty()) return;
         targets.reserve(state.subscribers.size());
-        for (auto& [id, sub] : state.subscribers) targets.push_back(sub);
+        for (auto& [id, entry] : state.subscribers) {
+            targets.push_back(entry.subscriber);
+            needStack = needStack || (entry.stackLevels & LevelBit(type)) != 0;
+        }
     }
     // A subscriber that logs while handling an entry would feed itself; one nested level is
     // delivered (so a handler's own error report is seen), deeper ones are dropped.
@@ -116,7 +130,7 @@ void EngineLog::Dispatch(LogType type, std::string_view text) {
 
     // Cut every frame up to and including the dispatch frame, so the stack starts at the caller.
     std::string stack;
-    {
+    if (needStack) {
         boost::stacktrace::stacktrace trace(0, 64);
         bool found = false;
         std::string full;

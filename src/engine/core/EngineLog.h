@@ -2,6 +2,7 @@
 // with file and line, and an echo to stderr.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,12 @@ public:
 
     static int Subscribe(Subscriber subscriber);
     static void Unsubscribe(int id);
+    // The levels for which a subscriber needs the stack text (bit 1 << level; all by default).
+    // An entry whose level no subscriber asks a stack for is delivered with an empty stack, which
+    // spares the symbol look-up.
+    static constexpr uint32_t ALL_LEVELS = 0x1F;
+    static constexpr uint32_t LevelBit(LogType type) { return 1u << static_cast<int>(type); }
+    static void SetStackLevels(int id, uint32_t levelMask);
 
     static void Write(LogType type, std::string_view text);
     static void Log(std::string_view text) { Write(LogType::Log, text); }

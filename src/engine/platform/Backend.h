@@ -38,6 +38,9 @@ public:
     // Copies the last presented frame as RGBA rows from the top; false when not available.
     virtual bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
     virtual void Resize(int width, int height) = 0;
+    // True when the screen keeps its picture from one present to the next (a surface, not a swap
+    // chain): the engine then draws again only what changed.
+    virtual bool KeepsFrame() const { return false; }
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/core/EngineLog.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -28,6 +30,7 @@ bool HeadlessBackend::Init(const EngineConfig& config) {
 
 void HeadlessBackend::Resize(int width, int height) {
     Release();
+    DrawList::Invalidate();  // a new surface holds nothing of the last frame
     m_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!m_surface) {
         EngineLog::Error(std::string("HeadlessBackend: cannot create surface: ") + SDL_GetError());
@@ -39,9 +42,10 @@ void HeadlessBackend::Resize(int width, int height) {
 }
 
 void HeadlessBackend::PollEvents() {
+    // No window events arrive; SDL still turns SIGINT/SIGTERM into a quit event.
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-    }  // nothing arrives without a window; drain anyway
+    while (SDL_PollEvent(&event))
+        if (event.type == SDL_QUIT) Platform::RequestQuit(0);
 }
 
 Vec2 HeadlessBackend::GetScreenSize() const {

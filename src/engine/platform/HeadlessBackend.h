@@ -18,6 +18,7 @@ public:
     bool IsHeadless() const override { return true; }
     bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) override;
     void Resize(int width, int height) override;
+    bool KeepsFrame() const override { return true; }
 
 private:
     void Release();

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/WorldCamera.h"
 #include "engine/ui/Canvas.h"
@@ -43,19 +44,23 @@ void CanvasesOf(const Camera* camera, std::vector<Canvas*>& out) {
     out.clear();
     for (Canvas* canvas : Canvas::GetAll())
         if (canvas->IsRenderActive() && canvas->GetWorldCamera() == camera) out.push_back(canvas);
-    std::stable_sort(out.begin(), out.end(),
-                     [](Canvas* a, Canvas* b) { return a->GetSortingOrder() < b->GetSortingOrder(); });
+    // Stable insertion sort, without the buffer std::stable_sort takes (the list is short).
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        Canvas* canvas = out[i];
+        std::size_t j = i;
+        for (; j > 0 && canvas->GetSortingOrder() < out[j - 1]->GetSortingOrder(); --j) out[j] = out[j - 1];
+        out[j] = canvas;
+    }
 }
 }  // namespace
 
 void Camera::ClearBackground(SDL_Renderer* renderer, Vec2 targetSize) {
     const Color32 c = Color32::From(m_backgroundColor);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+    const SDL_Color color{c.r, c.g, c.b, c.a};
     std::vector<Canvas*>& canvases = m_listCanvases;
     CanvasesOf(this, canvases);
     if (canvases.empty()) {
-        SDL_RenderFillRect(renderer, nullptr);
+        DrawList::Fill(renderer, nullptr, color, SDL_BLENDMODE_NONE);
     } else {
         for (Canvas* canvas : canvases) {
             Vec2 screen = canvas->GetLayoutScreenSize();
@@ -68,11 +73,11 @@ void Camera::ClearBackground(SDL_Renderer* renderer, Vec2 targetSize) {
             int x1 = static_cast<int>(std::lround((offset.x + size.x * s) * sx));
             int y1 = static_cast<int>(std::lround(targetSize.y - offset.y * sy));
             int y0 = static_cast<int>(std::lround(targetSize.y - (offset.y + size.y * s) * sy));
-            SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
-            SDL_RenderFillRect(renderer, &area);
+            const SDL_FRect area{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
+                                 static_cast<float>(y1 - y0)};
+            DrawList::Fill(renderer, &area, color, SDL_BLENDMODE_NONE);
         }
     }
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 
 Ray Camera::ScreenPointToRay(Vec3 screenPoint) const { return WorldCamera::ScreenPointToRay(this, screenPoint); }

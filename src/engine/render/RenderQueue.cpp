@@ -21,8 +21,14 @@ void RenderQueue::Remove(RenderPass* pass) { std::erase(Passes(), pass); }
 
 void RenderQueue::RenderAll(const RenderContext& context) {
     auto& passes = Passes();
-    std::stable_sort(passes.begin(), passes.end(),
-                     [](RenderPass* a, RenderPass* b) { return a->GetRenderOrder() < b->GetRenderOrder(); });
+    // Stable insertion sort: the list is short and nearly always sorted already, and unlike
+    // std::stable_sort it needs no buffer.
+    for (std::size_t i = 1; i < passes.size(); ++i) {
+        RenderPass* pass = passes[i];
+        std::size_t j = i;
+        for (; j > 0 && pass->GetRenderOrder() < passes[j - 1]->GetRenderOrder(); --j) passes[j] = passes[j - 1];
+        passes[j] = pass;
+    }
     // Copy: a pass may remove itself while drawing (not expected, but harmless).
     for (std::size_t i = 0; i < passes.size(); ++i)
         if (passes[i]->IsRenderActive()) passes[i]->Render(context);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/WorldCamera.h"
 #include "engine/resources/SpriteField.h"
@@ -111,27 +112,33 @@ void SpriteRenderer::Draw(SDL_Renderer* renderer, const Camera* camera, Vec2 tar
     const SDL_FRect dest{left, top, widthPx, heightPx};
     const SDL_FPoint center{pivot.x * widthPx, (1 - pivot.y) * heightPx};
     const Color32 tint = Color32::From(m_color);
-    SDL_SetTextureColorMod(sdlTexture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(sdlTexture, tint.a);
-    SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     // Rotation about z is counter-clockwise with y up, which is clockwise-negative for SDL.
-    SDL_RenderCopyExF(renderer, sdlTexture, &source, &dest, -WorldRotation(node), &center,
-                      static_cast<SDL_RendererFlip>(flip));
-    SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(sdlTexture, 255);
+    DrawList::Copy(renderer, sdlTexture, source, dest, {tint.r, tint.g, tint.b, tint.a}, SDL_BLENDMODE_BLEND,
+                   -WorldRotation(node), &center, static_cast<SDL_RendererFlip>(flip));
 }
 
 void SpriteRenderer::DrawAll(SDL_Renderer* renderer, const Camera* camera, Vec2 targetSize) {
-    std::vector<SpriteRenderer*> visible;
+    // Kept from call to call (drawing is not re-entered), so a steady frame allocates nothing.
+    static std::vector<SpriteRenderer*> s_listVisible;
+    std::vector<SpriteRenderer*>& visible = s_listVisible;
+    visible.clear();
     for (SpriteRenderer* r : Renderers())
         if (!r->IsDestroyRequested() && r->IsActiveAndEnabled() && r->m_sprite && !IsBeingDestroyed(r->GetNode()))
             visible.push_back(r);
-    std::stable_sort(visible.begin(), visible.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
+    auto before = [](const SpriteRenderer* a, const SpriteRenderer* b) {
         if (a->m_nSortingOrder != b->m_nSortingOrder) return a->m_nSortingOrder < b->m_nSortingOrder;
         return a->GetNode()->GetPosition().z > b->GetNode()->GetPosition().z;
-    });
-    for (SpriteRenderer* r : visible) r->Draw(renderer, camera, targetSize);
+    };
+    // Stable insertion sort: no buffer, and the order rarely changes between frames.
+    for (std::size_t i = 1; i < visible.size(); ++i) {
+        SpriteRenderer* r = visible[i];
+        std::size_t j = i;
+        for (; j > 0 && before(r, visible[j - 1]); --j) visible[j] = visible[j - 1];
+        visible[j] = r;
+    }
+    for (std::size_t i = 0; i < visible.size(); ++i) visible[i]->Draw(renderer, camera, targetSize);
+    visible.clear();
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "engine/core/EngineLog.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Png.h"
 
 namespace engine {
@@ -248,6 +249,7 @@ SDL_Texture* Texture::GetSdlTexture(SDL_Renderer* renderer) {
         }
         m_gpuTexture.reset(made);
         GpuHolders().push_back(this);
+        SDL_SetTextureUserData(made, this);
         SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(made, m_filter == FilterMode::LINEAR ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
@@ -271,7 +273,21 @@ bool Texture::UploadGpuCopy() {
                     &m_listPixels[static_cast<std::size_t>(m_nHeight - 1 - row) * m_nWidth], rowBytes);
     }
     SDL_UnlockTexture(m_gpuTexture.get());
+    static uint64_t s_nNextStamp = 1;
+    m_nGpuStamp = s_nNextStamp++;
+    m_bGpuOpaque = m_format == TextureFormat::RGB24 ||
+                   std::all_of(m_listPixels.begin(), m_listPixels.end(), [](const Color32& c) { return c.a == 255; });
     return true;
+}
+
+uint64_t Texture::GetContentStamp(SDL_Texture* texture) {
+    const auto* owner = texture ? static_cast<const Texture*>(SDL_GetTextureUserData(texture)) : nullptr;
+    return owner ? owner->m_nGpuStamp : 0;
+}
+
+bool Texture::IsOpaque(SDL_Texture* texture) {
+    const auto* owner = texture ? static_cast<const Texture*>(SDL_GetTextureUserData(texture)) : nullptr;
+    return owner && owner->m_bGpuOpaque;
 }
 
 void Texture::ReleaseGpuCopy() {
@@ -283,6 +299,7 @@ void Texture::ReleaseGpuCopy() {
 }
 
 void Texture::ReleaseGpuCopies(SDL_Renderer* renderer) {
+    DrawList::ReleaseRenderer(renderer);  // the copies prepared from these textures
     std::vector<Texture*> holders = GpuHolders();
     for (Texture* texture : holders) {
         if (texture->m_gpuRenderer == renderer) texture->ReleaseGpuCopy();

@@ -80,6 +80,12 @@ public:
     // this before SDL_DestroyRenderer, which frees those SDL textures itself.
     static void ReleaseGpuCopies(SDL_Renderer* renderer);
 
+    // For a GPU copy made by a texture: a number that changes at every upload of its pixels (0 for
+    // an SDL texture made elsewhere), and whether every uploaded pixel is opaque (drawn without
+    // blending when not faded).
+    static uint64_t GetContentStamp(SDL_Texture* texture);
+    static bool IsOpaque(SDL_Texture* texture);
+
     // Bytes held by the CPU pixels.
     std::size_t GetByteSize() const { return m_listPixels.size() * sizeof(Color32); }
 
@@ -109,6 +115,8 @@ private:
     std::unique_ptr<SDL_Texture, SdlTextureDeleter> m_gpuTexture;
     SDL_Renderer* m_gpuRenderer = nullptr;
     uint64_t m_nGpuVersion = 0;
+    uint64_t m_nGpuStamp = 0;
+    bool m_bGpuOpaque = false;
     bool m_bGpuFailed = false;
 };
 

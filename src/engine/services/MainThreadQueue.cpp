@@ -47,9 +47,14 @@ void MainThreadQueue::RunOnMainThread(std::function<void()> action) {
 }
 
 std::size_t MainThreadQueue::Drain() {
+    QueueState& state = State();
+    {
+        // Most frames have nothing queued: no batch then (an empty deque still allocates).
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (state.actions.empty()) return 0;
+    }
     std::deque<std::function<void()>> batch;
     {
-        QueueState& state = State();
         std::lock_guard<std::mutex> guard(state.lock);
         batch.swap(state.actions);
     }

@@ -2,7 +2,7 @@
 //   registration and lifetime      fields, RenderQueue and canvas list membership
 //   layout                         the 720-unit scale rule, screen <-> canvas
 //   layout pass                    layout groups, top-down
-//   drawing                        the tree walk, clip rectangles, SDL_RenderGeometry
+//   drawing                        the tree walk, clip rectangles, copies and triangles (through DrawList)
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Graphic.h"
@@ -176,7 +178,7 @@ void Canvas::DrawTo(SDL_Renderer* renderer, Vec2 targetSize) {
     bool empty = !SDL_IntersectRect(&viewport, &bounds, &clip);
     m_currentClip = {-1, -1, -1, -1};
     DrawNode(node, clip, empty);
-    SDL_RenderSetClipRect(renderer, nullptr);
+    DrawList::SetClip(renderer, nullptr);
     m_renderer = nullptr;
 }
 
@@ -185,7 +187,7 @@ void Canvas::ApplyClip(const SDL_Rect& clip) {
         clip.h == m_currentClip.h)
         return;
     m_currentClip = clip;
-    SDL_RenderSetClipRect(m_renderer, &clip);
+    DrawList::SetClip(m_renderer, &clip);
 }
 
 void Canvas::DrawNode(Node* node, const SDL_Rect& clip, bool clipEmpty) {
@@ -238,34 +240,78 @@ bool Canvas::DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex
     }
     int tw = 0, th = 0;
     if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-    for (std::size_t q = 0; q < verts.size() / 4; ++q) {
+    const bool opaque = texture && Texture::IsOpaque(texture);
+    struct QuadDraw {
+        SDL_FRect dst;
+        SDL_Rect src;
+        int flip;
+        SDL_Color color;
+        SDL_BlendMode blend;
+    };
+    auto makeQuad = [&](std::size_t q, QuadDraw& d) {
         const SDL_Vertex* v = &verts[q * 4];
         float x0 = v[0].position.x, x1 = v[2].position.x, y0 = v[0].position.y, y1 = v[1].position.y;
         float u0 = v[0].tex_coord.x, u1 = v[2].tex_coord.x, t0 = v[0].tex_coord.y, t1 = v[1].tex_coord.y;
-        int flip = SDL_FLIP_NONE;
+        d.flip = SDL_FLIP_NONE;
         if (x1 < x0) { std::swap(x0, x1); std::swap(u0, u1); }
         if (y1 < y0) { std::swap(y0, y1); std::swap(t0, t1); }
-        if (u1 < u0) { std::swap(u0, u1); flip |= SDL_FLIP_HORIZONTAL; }
-        if (t1 < t0) { std::swap(t0, t1); flip |= SDL_FLIP_VERTICAL; }
-        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-        if (dst.w <= 0 || dst.h <= 0) continue;
-        const SDL_Color& c = v[0].color;
-        if (!texture) {
-            SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRectF(m_renderer, &dst);
+        if (u1 < u0) { std::swap(u0, u1); d.flip |= SDL_FLIP_HORIZONTAL; }
+        if (t1 < t0) { std::swap(t0, t1); d.flip |= SDL_FLIP_VERTICAL; }
+        d.dst = {x0, y0, x1 - x0, y1 - y0};
+        if (d.dst.w <= 0 || d.dst.h <= 0) return false;
+        d.color = v[0].color;
+        // An opaque colour or an opaque texture drawn unfaded overwrites what is below: the same
+        // pixels as blending, for less work.
+        d.blend = d.color.a == 255 && (!texture || opaque) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (!texture) return true;
+        d.src = {static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(t0 * th)),
+                 static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((t1 - t0) * th))};
+        return d.src.w > 0 && d.src.h > 0;
+    };
+    auto draw = [&](const QuadDraw& d) {
+        if (!texture) DrawList::Fill(m_renderer, &d.dst, d.color, d.blend);
+        else DrawList::Copy(m_renderer, texture, d.src, d.dst, d.color, d.blend, 0, nullptr, static_cast<SDL_RendererFlip>(d.flip));
+    };
+    // When the last quad (the graphic itself, after the copies an Outline puts below it) overwrites
+    // its rectangle, the earlier quads are drawn only outside it: what they would put inside is
+    // covered anyway. One pixel in from its edges, for SDL's rounding.
+    const std::size_t quads = verts.size() / 4;
+    SDL_Rect cover{0, 0, 0, 0};
+    QuadDraw last{};
+    if (quads > 1 && makeQuad(quads - 1, last) && last.blend == SDL_BLENDMODE_NONE) {
+        const int cx0 = static_cast<int>(std::ceil(last.dst.x)) + 1, cy0 = static_cast<int>(std::ceil(last.dst.y)) + 1;
+        const int cx1 = static_cast<int>(std::floor(last.dst.x + last.dst.w)) - 1;
+        const int cy1 = static_cast<int>(std::floor(last.dst.y + last.dst.h)) - 1;
+        if (cx1 > cx0 && cy1 > cy0) cover = {cx0, cy0, cx1 - cx0, cy1 - cy0};
+    }
+    for (std::size_t q = 0; q < quads; ++q) {
+        QuadDraw d{};
+        if (!makeQuad(q, d)) continue;
+        SDL_Rect outer{static_cast<int>(std::floor(d.dst.x)) - 1, static_cast<int>(std::floor(d.dst.y)) - 1, 0, 0};
+        outer.w = static_cast<int>(std::ceil(d.dst.x + d.dst.w)) + 1 - outer.x;
+        outer.h = static_cast<int>(std::ceil(d.dst.y + d.dst.h)) + 1 - outer.y;
+        SDL_Rect inside;
+        if (q + 1 == quads || cover.w <= 0 || !SDL_IntersectRect(&outer, &cover, &inside)) {
+            draw(d);
             continue;
         }
-        SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(t0 * th)),
-                     static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((t1 - t0) * th))};
-        if (src.w <= 0 || src.h <= 0) continue;
-        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(texture, c.a);
-        SDL_RenderCopyExF(m_renderer, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    }
-    if (texture) {
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
+        // The parts of the quad's pixels around `inside`: above, below, left, right. A recorded
+        // frame keeps all four, empty or not, so that the number of draws stays the same from frame
+        // to frame while tiles move (the frame's list is compared draw by draw).
+        const bool keepEmpty = DrawList::IsRecordingFor(m_renderer);
+        const SDL_Rect parts[4] = {
+            {outer.x, outer.y, outer.w, inside.y - outer.y},
+            {outer.x, inside.y + inside.h, outer.w, outer.y + outer.h - (inside.y + inside.h)},
+            {outer.x, inside.y, inside.x - outer.x, inside.h},
+            {inside.x + inside.w, inside.y, outer.x + outer.w - (inside.x + inside.w), inside.h},
+        };
+        for (const SDL_Rect& part : parts) {
+            SDL_Rect clipped{0, 0, 0, 0};
+            if ((part.w <= 0 || part.h <= 0 || !SDL_IntersectRect(&part, &m_currentClip, &clipped)) && !keepEmpty) continue;
+            DrawList::SetClip(m_renderer, &clipped);
+            draw(d);
+        }
+        DrawList::SetClip(m_renderer, &m_currentClip);
     }
     return true;
 }
@@ -314,8 +360,8 @@ void Canvas::DrawGraphic(Graphic* graphic, const SDL_Rect& clip) {
     // Axis-aligned quads (images, text, their outlines) are copied as rectangles: cheaper than
     // triangles, and SDL's software triangle filler overflows on large textured triangles.
     if (DrawAsRectangles(texture, graphic->m_listScreenVerts, mesh.Indices())) return;
-    if (SDL_RenderGeometry(m_renderer, texture, graphic->m_listScreenVerts.data(), vertexCount, mesh.Indices().data(),
-                           indexCount) != 0) {
+    if (!DrawList::Geometry(m_renderer, texture, graphic->m_listScreenVerts.data(), vertexCount, mesh.Indices().data(),
+                            indexCount)) {
         static bool s_bLogged = false;
         if (!s_bLogged) {
             s_bLogged = true;

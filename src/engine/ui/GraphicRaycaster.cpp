@@ -44,11 +44,12 @@ void GraphicRaycaster::Raycast(Vec2 screenPoint, std::vector<RaycastResult>& res
     Canvas* canvas = node->GetComponent<Canvas>();
     if (!canvas) return;
     Vec2 point = canvas->ScreenToCanvas(screenPoint);
-    std::vector<RaycastResult> hits;
+    // The hits go straight into the caller's list (no list of our own each call), topmost first.
+    const std::size_t first = results.size();
     int order = 0;
-    Walk(node, point, false, order, hits);
-    std::sort(hits.begin(), hits.end(), [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
-    results.insert(results.end(), hits.begin(), hits.end());
+    Walk(node, point, false, order, results);
+    std::sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
+              [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
 }
 
 }  // namespace engine

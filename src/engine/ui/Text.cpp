@@ -88,6 +88,9 @@ void Text::RenderGlyphs(float scale, float width) {
     m_nRenderedPixelSize = pixelSize;
     m_nRenderedWrap = wrap;
     m_nRenderedAlign = align;
+    // The last texture is reused when the new glyphs have its size (a countdown's digits): no new
+    // texture and no new GPU copy, only new pixels.
+    std::shared_ptr<Texture> previous = std::move(m_texture);
     m_texture.reset();
     if (m_strText.empty() || m_nFontSize <= 0) return;
     if (m_strText.size() > static_cast<std::size_t>(MAX_TEXT_BYTES)) {
@@ -119,7 +122,12 @@ void Text::RenderGlyphs(float scale, float width) {
         EngineLog::Error(std::string("Text: cannot convert the rendered text: ") + SDL_GetError());
         return;
     }
-    auto texture = Texture::Create(rgba->w, rgba->h);
+    std::shared_ptr<Texture> texture;
+    if (previous && previous.use_count() == 1 && previous->GetWidth() == rgba->w && previous->GetHeight() == rgba->h &&
+        previous->GetFormat() == TextureFormat::RGBA32)
+        texture = std::move(previous);
+    else
+        texture = Texture::Create(rgba->w, rgba->h);
     if (texture) {
         std::span<Color32> pixels = texture->GetPixelData();
         SDL_LockSurface(rgba);

@@ -263,10 +263,15 @@ void DlgCubeArray::ApplyBoard(const BoardLogic::Board& board, bool bPlace) {
 }
 
 std::vector<Cube*> DlgCubeArray::GetLineCubes(bool bVertical, engine::Vec2 posGrid) const {
+    std::vector<Cube*> line;
+    GetLineCubes(bVertical, posGrid, line);
+    return line;
+}
+
+void DlgCubeArray::GetLineCubes(bool bVertical, engine::Vec2 posGrid, std::vector<Cube*>& line) const {
     const int n = static_cast<int>(m_cubes.size());
-    std::vector<Cube*> line(static_cast<size_t>(n), nullptr);
+    line.assign(static_cast<size_t>(n), nullptr);
     const int nLine = bVertical ? static_cast<int>(posGrid.y) : static_cast<int>(posGrid.x);
     for (int i = 0; i < n; ++i)
         line[static_cast<size_t>(i)] = bVertical ? GetCube(i, nLine) : GetCube(nLine, i);
-    return line;
 }

@@ -14,6 +14,7 @@
 
 #include "engine/anim/Sequence.h"
 #include "engine/core/Math.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -121,6 +122,8 @@ protected:
 private:
     // The line through posGrid (column posGrid.y when bVertical, else row posGrid.x); empty cells are null.
     std::vector<Cube*> GetLineCubes(bool bVertical, engine::Vec2 posGrid) const;
+    // The same into `line`, whose storage is reused (the per-frame drag step allocates nothing).
+    void GetLineCubes(bool bVertical, engine::Vec2 posGrid, std::vector<Cube*>& line) const;
     // m_cubes rearranged by home-cell indices; bPlace moves every tile to its cell at once.
     void ApplyBoard(const BoardLogic::Board& board, bool bPlace);
     // A finger's movement between two screen points, in the units of the tile container.
@@ -151,4 +154,7 @@ private:
     engine::Vec2 m_imageBigSize{1, 1};
     std::function<void()> m_onSlitherCubeFinish;
     std::unordered_map<engine::ObjectId, engine::Ref<Cube>, engine::ObjectIdHash> m_dictCloneCube;
+    // Scratch lists of the per-frame drag step, kept so that a steady drag allocates nothing.
+    mutable std::vector<engine::RaycastResult> m_listRaycast;
+    std::vector<Cube*> m_listDragLine;
 };

@@ -49,7 +49,8 @@ Cube* DlgCubeArray::GetSelectCube(engine::Vec2 pos) const {
     engine::GraphicRaycaster* raycaster = canvas ? canvas->GetNode()->GetComponent<engine::GraphicRaycaster>() : nullptr;
     if (!raycaster)
         return nullptr;
-    std::vector<engine::RaycastResult> listResult;
+    std::vector<engine::RaycastResult>& listResult = m_listRaycast;
+    listResult.clear();
     raycaster->Raycast(pos, listResult);
     if (listResult.empty() || !listResult[0].node)
         return nullptr;
@@ -139,7 +140,8 @@ void DlgCubeArray::ProcessMoveCube() {
     if (Cube* select = m_cubeSelect.Get()) {
         const bool bVertical = m_moveDir == MOVE_DIR::VERTICAL;
         const engine::Vec2 delta = ScreenDeltaToBoard(m_posLastTouch, pos);
-        for (Cube* cube : GetLineCubes(bVertical, GetCubeGridPos(select))) {
+        GetLineCubes(bVertical, GetCubeGridPos(select), m_listDragLine);
+        for (Cube* cube : m_listDragLine) {
             if (!cube)
                 continue;
             cube->MovePixel(delta, bVertical);

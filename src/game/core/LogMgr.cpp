@@ -208,6 +208,7 @@ void LogMgr::AddCallBackCondition(const ConditionAndCallBack& objCondition) {
     auto list = std::make_shared<std::vector<ConditionAndCallBack>>(*m_listCallBackCondition);
     list->push_back(objCondition);
     m_listCallBackCondition = std::move(list);
+    UpdateStackLevels();
 }
 
 void LogMgr::DelCallBackCondition(const ConditionAndCallBack& objCondition) {
@@ -219,6 +220,19 @@ void LogMgr::DelCallBackCondition(const ConditionAndCallBack& objCondition) {
     if (removed == list->end()) return;
     list->erase(removed, list->end());
     m_listCallBackCondition = std::move(list);
+    UpdateStackLevels();
+}
+
+// Only levels that some condition can match need a stack from the engine log (symbolising a stack
+// is the dearest part of an entry). Called with the condition lock held.
+void LogMgr::UpdateStackLevels() {
+    if (m_nSubscription == 0) return;
+    uint32_t mask = 0;
+    for (const ConditionAndCallBack& c : *m_listCallBackCondition) {
+        int level = static_cast<int>(c.objCondition.eType);
+        mask |= level < 0 ? engine::EngineLog::ALL_LEVELS : engine::EngineLog::LevelBit(static_cast<engine::LogType>(level));
+    }
+    engine::EngineLog::SetStackLevels(m_nSubscription, mask);
 }
 
 std::vector<ConditionAndCallBack> LogMgr::GetConditions() const {
@@ -242,6 +256,8 @@ void LogMgr::RegisterLogCallback() {
             } inside(gate->nActive);
             if (!gate->bClosed.load()) HandleLog(text, stack, type);
         });
+    std::lock_guard<std::mutex> guard(m_objConditionLock);
+    UpdateStackLevels();
 }
 
 void LogMgr::UnRegisterLogCallback() {

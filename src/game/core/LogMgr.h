@@ -160,5 +160,6 @@ private:
         std::atomic<int> nActive{0};
     };
     int m_nSubscription = 0;
+    void UpdateStackLevels();
     std::shared_ptr<HandlerGate> m_pHandlerGate;
 };

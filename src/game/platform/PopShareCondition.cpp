@@ -149,7 +149,9 @@ engine::Sequence PopShareCondition::LoadServerConfig() {
     options.maxBytes = MAX_PAGE_BYTES;
     std::shared_ptr<engine::UrlLoader> loader = engine::UrlLoader::Load(url, options);
     m_bFetching = true;
-    co_await engine::WaitUntil{[loader] { return loader->IsDone(); }};
+    // A named awaiter: GCC 12 may destroy temporaries of a co_await expression twice.
+    engine::WaitUntil loaded([loader] { return loader->IsDone(); });
+    co_await loaded;
     m_bFetching = false;
     // A failed fetch (no network, an error status, too big, too slow) counts as an empty page.
     const std::string page = loader->GetError().empty() ? loader->GetText() : std::string();

@@ -12,12 +12,13 @@ ScoreRank& ScoreRank::Instance() {
 }
 
 ScoreRank::ScoreRank(std::shared_ptr<engine::ILeaderboardClient> client)
-    : m_client(std::move(client)), m_self(std::make_shared<ScoreRank*>(this)) {}
+    : m_client(std::move(client)), m_bInjectedClient(m_client != nullptr), m_self(std::make_shared<ScoreRank*>(this)) {}
 
 ScoreRank::~ScoreRank() = default;
 
 bool ScoreRank::Init() {
-    if (!m_client) m_client = engine::ServiceClients::GetLeaderboardClient();
+    // The process's current client (a new data folder gets its own store), unless one was given.
+    if (!m_bInjectedClient) m_client = engine::ServiceClients::GetLeaderboardClient();
     if (!m_client) return false;
     engine::ServiceHooks::Install();
     m_client->Initialize(engine::LeaderboardClientConfig::Builder().Build());

@@ -32,6 +32,7 @@ private:
 
     bool m_bLoginSuc = false;
     std::shared_ptr<engine::ILeaderboardClient> m_client;
+    bool m_bInjectedClient = false;
     // Callbacks that outlive this wrapper find it gone.
     std::shared_ptr<ScoreRank*> m_self;
 };

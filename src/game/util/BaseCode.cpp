@@ -51,6 +51,12 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
         }
         cp = (cp << 6) | (next & 0x3F);
     }
+    // An over-long form (a character in more bytes than it needs) is malformed too.
+    static constexpr char32_t SHORTEST[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < SHORTEST[length]) {
+        ++pos;
+        return 0xFFFD;
+    }
     pos += static_cast<std::size_t>(length);
     return cp;
 }

@@ -22,7 +22,8 @@ Sequence Steps(std::vector<std::string>& log, float seconds) {
 }
 
 Sequence UntilFlag(bool& flag, int& after) {
-    co_await WaitUntil([&flag] { return flag; });
+    WaitUntil raised([&flag] { return flag; });
+    co_await raised;
     ++after;
 }
 

@@ -90,6 +90,7 @@ TEST_F(BaseCodeTest, IsChineseText) {
         {"カタカナ", false},
         {"\xE4\xB8", false},          // truncated sequence
         {"\xFF\xE4\xB8\x80", true},   // garbage byte before a character of the range
+        {"\xF0\x85\x8D\x8A", false},  // U+534A in an over-long four-byte form
     };
     for (const auto& c : cases) EXPECT_EQ(BaseCode::IsChineseText(c.text), c.bChinese) << c.text;
 }

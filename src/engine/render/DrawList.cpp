@@ -1,0 +1,626 @@
+// Index
+//   commands        what a draw call records, its screen bounds, equality
+//   prepared copies scaled or tinted copies served from textures made at the size and tint drawn
+//   immediate       the SDL calls
+//   recording       the entry points
+//   frame           damage between two lists, the partial redraw
+#include "engine/render/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/EngineLog.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+// ---- [commands] -----------------------------------------------------------------------------------
+
+namespace {
+
+enum class CommandKind : uint8_t { COPY, FILL, GEOMETRY };
+
+struct Command {
+    CommandKind kind = CommandKind::FILL;
+    SDL_Texture* texture = nullptr;
+    uint64_t textureStamp = 0;
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    SDL_Rect src{};
+    SDL_FRect dst{};
+    bool bWholeTarget = false;  // a fill without a rectangle
+    double angle = 0;
+    SDL_FPoint center{};
+    bool bCenter = false;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    SDL_Color color{};
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    bool bClip = false;
+    SDL_Rect clip{};
+    // Geometry: ranges of the list's vertex and index pools.
+    uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+    SDL_Rect bounds{};  // screen pixels the command may touch (after its clip)
+};
+
+struct List {
+    std::vector<Command> commands;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    void Clear() {
+        commands.clear();
+        vertices.clear();
+        indices.clear();
+    }
+};
+
+struct State {
+    List lists[2];
+    int current = 0;  // the list being recorded; the other is the last frame's
+    bool bRecording = false;
+    bool bHavePrevious = false;
+    bool bInvalid = true;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Renderer* previousRenderer = nullptr;
+    Vec2 screenSize;
+    Vec2 previousScreenSize;
+    bool bClip = false;
+    SDL_Rect clip{};
+    uint64_t nUnknownStamp = 0;
+    // Last frame's outcome.
+    SDL_Rect lastDamage{};
+    bool bLastFull = false;
+    int nLastCommands = 0;
+    int nLastDrawn = 0;
+    bool bLoggedGeometryFailure = false;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool SameFRect(const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool IsEmpty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out{};
+    if (!SDL_IntersectRect(&a, &b, &out)) return {0, 0, 0, 0};
+    return out;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    if (IsEmpty(a)) return b;
+    if (IsEmpty(b)) return a;
+    SDL_Rect out{};
+    SDL_UnionRect(&a, &b, &out);
+    return out;
+}
+
+// Whole pixels covering [x0, x1) x [y0, y1), one pixel wider on every side for SDL's rounding.
+SDL_Rect Cover(float x0, float y0, float x1, float y1) {
+    const int ix0 = static_cast<int>(std::floor(x0)) - 1, iy0 = static_cast<int>(std::floor(y0)) - 1;
+    const int ix1 = static_cast<int>(std::ceil(x1)) + 1, iy1 = static_cast<int>(std::ceil(y1)) + 1;
+    return {ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
+}
+
+SDL_Rect ScreenRect() {
+    const State& s = S();
+    return {0, 0, static_cast<int>(std::lround(s.screenSize.x)), static_cast<int>(std::lround(s.screenSize.y))};
+}
+
+SDL_Rect BoundsOf(const Command& c, const List& list) {
+    SDL_Rect raw{};
+    switch (c.kind) {
+    case CommandKind::FILL:
+        raw = c.bWholeTarget ? ScreenRect() : Cover(c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h);
+        break;
+    case CommandKind::COPY:
+        if (c.angle == 0) {
+            raw = Cover(c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h);
+        } else {
+            // The rotated rectangle's corners about the centre of rotation.
+            const float cx = c.dst.x + (c.bCenter ? c.center.x : c.dst.w / 2);
+            const float cy = c.dst.y + (c.bCenter ? c.center.y : c.dst.h / 2);
+            const double rad = c.angle * M_PI / 180.0;
+            const float cs = static_cast<float>(std::cos(rad)), sn = static_cast<float>(std::sin(rad));
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            const float xs[2] = {c.dst.x, c.dst.x + c.dst.w}, ys[2] = {c.dst.y, c.dst.y + c.dst.h};
+            for (float x : xs)
+                for (float y : ys) {
+                    const float rx = cx + (x - cx) * cs - (y - cy) * sn, ry = cy + (x - cx) * sn + (y - cy) * cs;
+                    x0 = std::min(x0, rx), y0 = std::min(y0, ry), x1 = std::max(x1, rx), y1 = std::max(y1, ry);
+                }
+            raw = Cover(x0, y0, x1, y1);
+        }
+        break;
+    case CommandKind::GEOMETRY: {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (uint32_t i = 0; i < c.vertexCount; ++i) {
+            const SDL_FPoint& p = list.vertices[c.firstVertex + i].position;
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        raw = c.vertexCount ? Cover(x0, y0, x1, y1) : SDL_Rect{0, 0, 0, 0};
+        break;
+    }
+    }
+    raw = Intersect(raw, ScreenRect());
+    return c.bClip ? Intersect(raw, c.clip) : raw;
+}
+
+bool SameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y && SameColor(a.color, b.color) &&
+           a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
+}
+
+// The same command draws the same pixels.
+bool SameCommand(const Command& a, const List& la, const Command& b, const List& lb) {
+    if (a.kind != b.kind || a.texture != b.texture || a.textureStamp != b.textureStamp || a.scaleMode != b.scaleMode ||
+        !SameColor(a.color, b.color) || a.blend != b.blend || a.bClip != b.bClip || (a.bClip && !SameRect(a.clip, b.clip)))
+        return false;
+    switch (a.kind) {
+    case CommandKind::FILL: return a.bWholeTarget == b.bWholeTarget && (a.bWholeTarget || SameFRect(a.dst, b.dst));
+    case CommandKind::COPY:
+        return SameRect(a.src, b.src) && SameFRect(a.dst, b.dst) && a.angle == b.angle && a.flip == b.flip &&
+               a.bCenter == b.bCenter && (!a.bCenter || (a.center.x == b.center.x && a.center.y == b.center.y));
+    case CommandKind::GEOMETRY:
+        if (a.vertexCount != b.vertexCount || a.indexCount != b.indexCount) return false;
+        for (uint32_t i = 0; i < a.vertexCount; ++i)
+            if (!SameVertex(la.vertices[a.firstVertex + i], lb.vertices[b.firstVertex + i])) return false;
+        return std::memcmp(&la.indices[a.firstIndex], &lb.indices[b.firstIndex], a.indexCount * sizeof(int)) == 0;
+    }
+    return false;
+}
+
+// ---- [prepared copies] ----------------------------------------------------------------------------
+
+// SDL's software renderer scales or tints a copy pixel by pixel through its slowest blitters (about
+// 15 to 20 ns a pixel against 0.3 to 1.2 for a plain copy). On the engine's own software renderer a
+// copy that is scaled or tinted, and not rotated or flipped, is drawn instead from a texture
+// made once at that size with the tint in its pixels; it is dropped when unused for a while or when
+// its source changes. Every such copy goes through the cache, so that a copy looks the same in every
+// frame (SDL's own scaling samples a little differently); one used in a single frame only (a dialog
+// zooming in changes size every frame) is dropped within a few frames, and when the cache is full
+// the entries used longest ago make room.
+struct PreparedKey {
+    SDL_Texture* texture;
+    uint64_t stamp;
+    int sx, sy, sw, sh, dw, dh;
+    uint32_t color;
+    int scaleMode;
+    bool operator==(const PreparedKey&) const = default;
+};
+
+struct PreparedKeyHash {
+    std::size_t operator()(const PreparedKey& k) const {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        mix(reinterpret_cast<uintptr_t>(k.texture));
+        mix(k.stamp);
+        mix((static_cast<uint64_t>(static_cast<uint32_t>(k.sx)) << 32) | static_cast<uint32_t>(k.sy));
+        mix((static_cast<uint64_t>(static_cast<uint32_t>(k.sw)) << 32) | static_cast<uint32_t>(k.sh));
+        mix((static_cast<uint64_t>(static_cast<uint32_t>(k.dw)) << 32) | static_cast<uint32_t>(k.dh));
+        mix((static_cast<uint64_t>(k.color) << 8) | static_cast<uint64_t>(k.scaleMode));
+        return static_cast<std::size_t>(h);
+    }
+};
+
+struct Prepared {
+    SDL_Texture* texture = nullptr;
+    bool bOpaque = false;
+    uint64_t nFirstUse = 0;
+    uint64_t nLastUse = 0;
+    std::size_t bytes = 0;
+};
+
+constexpr int MAX_PREPARED_PIXELS = 1024 * 1024;          // one entry at most this big
+constexpr std::size_t MAX_PREPARED_BYTES = 16u << 20;     // all entries together
+constexpr uint64_t PREPARED_IDLE_FRAMES = 120;            // unused this long: dropped
+
+struct PreparedCache {
+    SDL_Renderer* renderer = nullptr;  // the engine's software renderer the entries belong to
+    bool bSoftware = false;
+    std::unordered_map<PreparedKey, Prepared, PreparedKeyHash> entries;
+    std::size_t bytes = 0;
+    uint64_t nFrame = 0;
+    bool bLoggedFailure = false;
+};
+
+PreparedCache& Cache() {
+    static PreparedCache cache;
+    return cache;
+}
+
+void DropPrepared(PreparedCache& cache) {
+    for (auto& [key, entry] : cache.entries)
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    cache.entries.clear();
+    cache.bytes = 0;
+}
+
+// True when the copy is drawn through the cache on this renderer.
+bool UsesPrepared(SDL_Renderer* renderer) {
+    PreparedCache& cache = Cache();
+    Engine* engine = Engine::Get();
+    if (!engine || renderer != engine->GetRenderer()) return false;
+    if (cache.renderer != renderer) {
+        DropPrepared(cache);
+        cache.renderer = renderer;
+        SDL_RendererInfo info{};
+        cache.bSoftware = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    return cache.bSoftware;
+}
+
+// The source rectangle of an engine texture, scaled to dw x dh as SDL scales it, with the
+// tint multiplied in (as SDL's colour and alpha modulation do); none when it cannot be made.
+SDL_Texture* MakePrepared(SDL_Renderer* renderer, const Texture& owner, const PreparedKey& k, bool& bOpaque) {
+    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, k.sw, k.sh, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, k.dw, k.dh, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Texture* made = nullptr;
+    if (part && sized) {
+        // Texture rows run from the bottom; the GPU copy (and so the source rectangle) from the top.
+        const std::vector<Color32>& pixels = owner.GetPixels();
+        const int w = owner.GetWidth(), h = owner.GetHeight();
+        for (int row = 0; row < k.sh; ++row) {
+            const int y = std::clamp(k.sy + row, 0, h - 1);
+            auto* out = reinterpret_cast<Color32*>(static_cast<uint8_t*>(part->pixels) + static_cast<std::size_t>(row) * part->pitch);
+            const Color32* in = &pixels[static_cast<std::size_t>(h - 1 - y) * w];
+            for (int col = 0; col < k.sw; ++col) out[col] = in[std::clamp(k.sx + col, 0, w - 1)];
+        }
+        SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
+        const int stretched = k.scaleMode == SDL_ScaleModeNearest ? SDL_SoftStretch(part, nullptr, sized, nullptr)
+                                                                    : SDL_SoftStretchLinear(part, nullptr, sized, nullptr);
+        if (stretched == 0) {
+            const uint8_t mr = static_cast<uint8_t>(k.color >> 24), mg = static_cast<uint8_t>(k.color >> 16);
+            const uint8_t mb = static_cast<uint8_t>(k.color >> 8), ma = static_cast<uint8_t>(k.color);
+            bOpaque = true;
+            for (int row = 0; row < k.dh; ++row) {
+                auto* line = reinterpret_cast<Color32*>(static_cast<uint8_t*>(sized->pixels) + static_cast<std::size_t>(row) * sized->pitch);
+                for (int col = 0; col < k.dw; ++col) {
+                    Color32& c = line[col];
+                    c.r = static_cast<uint8_t>(c.r * mr / 255);
+                    c.g = static_cast<uint8_t>(c.g * mg / 255);
+                    c.b = static_cast<uint8_t>(c.b * mb / 255);
+                    c.a = static_cast<uint8_t>(c.a * ma / 255);
+                    bOpaque = bOpaque && c.a == 255;
+                }
+            }
+            made = SDL_CreateTextureFromSurface(renderer, sized);
+        }
+    }
+    if (part) SDL_FreeSurface(part);
+    if (sized) SDL_FreeSurface(sized);
+    return made;
+}
+
+void DoCopyDirect(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                  SDL_Color color, SDL_BlendMode blend, double angle, const SDL_FPoint* center, SDL_RendererFlip flip);
+
+// Drops the entries used longest ago (not in this frame) until `bytes` more fit.
+void MakeRoom(PreparedCache& cache, std::size_t bytes) {
+    while (cache.bytes + bytes > MAX_PREPARED_BYTES) {
+        auto oldest = cache.entries.end();
+        for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it)
+            if (it->second.nLastUse != cache.nFrame &&
+                (oldest == cache.entries.end() || it->second.nLastUse < oldest->second.nLastUse))
+                oldest = it;
+        if (oldest == cache.entries.end()) return;  // all in use this frame: the cache grows for now
+        SDL_DestroyTexture(oldest->second.texture);
+        cache.bytes -= oldest->second.bytes;
+        cache.entries.erase(oldest);
+    }
+}
+
+// Draws the copy from the cache; false when it does not qualify (then it is drawn directly).
+bool CopyPrepared(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                  SDL_Color color, SDL_BlendMode blend, double angle) {
+    if (angle != 0 || src.w <= 0 || src.h <= 0) return false;
+    const bool tinted = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
+    // SDL's software renderer covers whole pixels from (int) x to (int) x + (int) w (and so in y):
+    // the prepared texture has that size and is drawn over the same pixels.
+    const int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
+    if (dw <= 0 || dh <= 0) return false;
+    const bool scaled = dw != src.w || dh != src.h;
+    if ((!scaled && !tinted) || dw * dh > MAX_PREPARED_PIXELS || !UsesPrepared(renderer)) return false;
+    const auto* owner = static_cast<const Texture*>(SDL_GetTextureUserData(texture));
+    const uint64_t stamp = Texture::GetContentStamp(texture);
+    if (!owner || stamp == 0) return false;
+    PreparedCache& cache = Cache();
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(texture, &scaleMode);
+    const PreparedKey key{texture, stamp, src.x, src.y, src.w, src.h, dw, dh,
+                          (static_cast<uint32_t>(color.r) << 24) | (static_cast<uint32_t>(color.g) << 16) |
+                              (static_cast<uint32_t>(color.b) << 8) | color.a,
+                          static_cast<int>(scaleMode)};
+    auto it = cache.entries.find(key);
+    if (it == cache.entries.end()) {
+        const std::size_t bytes = static_cast<std::size_t>(dw) * dh * 4;
+        MakeRoom(cache, bytes);
+        Prepared entry;
+        entry.texture = MakePrepared(renderer, *owner, key, entry.bOpaque);
+        if (!entry.texture) {
+            if (!cache.bLoggedFailure) {
+                cache.bLoggedFailure = true;
+                EngineLog::Warning(std::string("DrawList: a scaled copy is drawn directly: ") + SDL_GetError());
+            }
+            return false;
+        }
+        entry.bytes = bytes;
+        entry.nFirstUse = cache.nFrame;
+        cache.bytes += bytes;
+        it = cache.entries.emplace(key, entry).first;
+    }
+    Prepared& entry = it->second;
+    entry.nLastUse = cache.nFrame;
+    // The tint is in the pixels; an opaque result overwrites, as the blended copy of it would.
+    const bool opaque = entry.bOpaque && (blend == SDL_BLENDMODE_NONE || blend == SDL_BLENDMODE_BLEND);
+    const SDL_Rect whole{0, 0, dw, dh};
+    const SDL_FRect at{dst.x, dst.y, static_cast<float>(dw), static_cast<float>(dh)};
+    DoCopyDirect(renderer, entry.texture, whole, at, {255, 255, 255, 255}, opaque ? SDL_BLENDMODE_NONE : blend, 0,
+                 nullptr, SDL_FLIP_NONE);
+    return true;
+}
+
+// Once a frame: entries unused for a while go, and the oldest go while the cache is too big.
+void TrimPrepared() {
+    PreparedCache& cache = Cache();
+    ++cache.nFrame;
+    if (cache.nFrame % 10 != 0) return;
+    for (auto it = cache.entries.begin(); it != cache.entries.end();) {
+        // A copy used in one frame only goes soon; the others when unused for a while.
+        const uint64_t idle = it->second.nLastUse == it->second.nFirstUse ? 2 : PREPARED_IDLE_FRAMES;
+        if (cache.nFrame - it->second.nLastUse >= idle) {
+            SDL_DestroyTexture(it->second.texture);
+            cache.bytes -= it->second.bytes;
+            it = cache.entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---- [immediate] ----------------------------------------------------------------------------------
+
+void DoCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color color,
+            SDL_BlendMode blend, double angle, const SDL_FPoint* center, SDL_RendererFlip flip) {
+    if (flip == SDL_FLIP_NONE && CopyPrepared(renderer, texture, src, dst, color, blend, angle)) return;
+    DoCopyDirect(renderer, texture, src, dst, color, blend, angle, center, flip);
+}
+
+void DoCopyDirect(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                  SDL_Color color, SDL_BlendMode blend, double angle, const SDL_FPoint* center, SDL_RendererFlip flip) {
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_SetTextureBlendMode(texture, blend);
+    if (angle == 0 && flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer, texture, &src, &dst);
+    else SDL_RenderCopyExF(renderer, texture, &src, &dst, angle, center, flip);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+}
+
+void DoFill(SDL_Renderer* renderer, const SDL_FRect* rect, SDL_Color color, SDL_BlendMode blend) {
+    SDL_SetRenderDrawBlendMode(renderer, blend);
+    SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+    if (rect) SDL_RenderFillRectF(renderer, rect);
+    else SDL_RenderFillRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+bool DoGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount,
+                const int* indices, int indexCount) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return SDL_RenderGeometry(renderer, texture, vertices, vertexCount, indices, indexCount) == 0;
+}
+
+void Execute(SDL_Renderer* renderer, const Command& c, const List& list) {
+    switch (c.kind) {
+    case CommandKind::FILL: DoFill(renderer, c.bWholeTarget ? nullptr : &c.dst, c.color, c.blend); break;
+    case CommandKind::COPY:
+        DoCopy(renderer, c.texture, c.src, c.dst, c.color, c.blend, c.angle, c.bCenter ? &c.center : nullptr, c.flip);
+        break;
+    case CommandKind::GEOMETRY:
+        if (!DoGeometry(renderer, c.texture, &list.vertices[c.firstVertex], static_cast<int>(c.vertexCount),
+                        &list.indices[c.firstIndex], static_cast<int>(c.indexCount)) &&
+            !S().bLoggedGeometryFailure) {
+            S().bLoggedGeometryFailure = true;
+            EngineLog::Error(std::string("DrawList: cannot draw triangles: ") + SDL_GetError());
+        }
+        break;
+    }
+}
+
+// Recording applies to the screen of the renderer being recorded, never to a render target.
+bool Records(SDL_Renderer* renderer) {
+    const State& s = S();
+    return s.bRecording && renderer == s.renderer && SDL_GetRenderTarget(renderer) == nullptr;
+}
+
+Command& NewCommand(CommandKind kind) {
+    State& s = S();
+    List& list = s.lists[s.current];
+    list.commands.emplace_back();
+    Command& c = list.commands.back();
+    c.kind = kind;
+    c.bClip = s.bClip;
+    c.clip = s.clip;
+    return c;
+}
+
+void SetTexture(Command& c, SDL_Texture* texture) {
+    c.texture = texture;
+    if (!texture) return;
+    c.textureStamp = Texture::GetContentStamp(texture);
+    if (c.textureStamp == 0) c.textureStamp = ~0ull - S().nUnknownStamp++;  // unknown: changed every time
+    SDL_GetTextureScaleMode(texture, &c.scaleMode);
+}
+
+}  // namespace
+
+// ---- [recording] ----------------------------------------------------------------------------------
+
+void DrawList::SetClip(SDL_Renderer* renderer, const SDL_Rect* clip) {
+    if (!renderer) return;
+    if (!Records(renderer)) {
+        SDL_RenderSetClipRect(renderer, clip);
+        return;
+    }
+    State& s = S();
+    s.bClip = clip != nullptr;
+    s.clip = clip ? *clip : SDL_Rect{};
+}
+
+void DrawList::Copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                    SDL_Color color, SDL_BlendMode blend, double angle, const SDL_FPoint* center, SDL_RendererFlip flip) {
+    if (!renderer || !texture) return;
+    if (!Records(renderer)) {
+        DoCopy(renderer, texture, src, dst, color, blend, angle, center, flip);
+        return;
+    }
+    Command& c = NewCommand(CommandKind::COPY);
+    SetTexture(c, texture);
+    c.src = src;
+    c.dst = dst;
+    c.color = color;
+    c.blend = blend;
+    c.angle = angle;
+    c.bCenter = center != nullptr;
+    if (center) c.center = *center;
+    c.flip = flip;
+}
+
+void DrawList::Fill(SDL_Renderer* renderer, const SDL_FRect* rect, SDL_Color color, SDL_BlendMode blend) {
+    if (!renderer) return;
+    if (!Records(renderer)) {
+        DoFill(renderer, rect, color, blend);
+        return;
+    }
+    Command& c = NewCommand(CommandKind::FILL);
+    c.bWholeTarget = rect == nullptr;
+    if (rect) c.dst = *rect;
+    c.color = color;
+    c.blend = blend;
+}
+
+bool DrawList::Geometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount,
+                        const int* indices, int indexCount) {
+    if (!renderer || !vertices || vertexCount <= 0 || !indices || indexCount <= 0) return false;
+    if (!Records(renderer)) return DoGeometry(renderer, texture, vertices, vertexCount, indices, indexCount);
+    for (int i = 0; i < indexCount; ++i) {
+        if (indices[i] < 0 || indices[i] >= vertexCount) {
+            SDL_SetError("an index is outside the vertices");
+            return false;
+        }
+    }
+    State& s = S();
+    List& list = s.lists[s.current];
+    Command& c = NewCommand(CommandKind::GEOMETRY);
+    SetTexture(c, texture);
+    c.color = {255, 255, 255, 255};
+    c.firstVertex = static_cast<uint32_t>(list.vertices.size());
+    c.vertexCount = static_cast<uint32_t>(vertexCount);
+    c.firstIndex = static_cast<uint32_t>(list.indices.size());
+    c.indexCount = static_cast<uint32_t>(indexCount);
+    list.vertices.insert(list.vertices.end(), vertices, vertices + vertexCount);
+    list.indices.insert(list.indices.end(), indices, indices + indexCount);
+    return true;
+}
+
+// ---- [frame] --------------------------------------------------------------------------------------
+
+void DrawList::BeginFrame(SDL_Renderer* renderer, Vec2 screenSize) {
+    State& s = S();
+    s.renderer = renderer;
+    s.screenSize = screenSize;
+    s.bRecording = renderer != nullptr;
+    s.bClip = false;
+    s.lists[s.current].Clear();
+}
+
+void DrawList::EndFrame() {
+    State& s = S();
+    if (!s.bRecording) return;
+    s.bRecording = false;
+    SDL_Renderer* renderer = s.renderer;
+    List& now = s.lists[s.current];
+    List& before = s.lists[1 - s.current];
+    const SDL_Rect screen = ScreenRect();
+    for (Command& c : now.commands) c.bounds = BoundsOf(c, now);
+
+    bool full = s.bInvalid || !s.bHavePrevious || renderer != s.previousRenderer ||
+                !(s.screenSize == s.previousScreenSize) || now.commands.size() != before.commands.size();
+    SDL_Rect damage{0, 0, 0, 0};
+    if (!full) {
+        for (std::size_t i = 0; i < now.commands.size(); ++i) {
+            const Command& a = now.commands[i];
+            const Command& b = before.commands[i];
+            if (!SameCommand(a, now, b, before)) damage = Union(damage, Union(a.bounds, b.bounds));
+        }
+        damage = Intersect(damage, screen);
+        // Most of the screen changed: one plain redraw costs less than clipping every command.
+        if (static_cast<int64_t>(damage.w) * damage.h * 10 > static_cast<int64_t>(screen.w) * screen.h * 9) full = true;
+    }
+
+    int drawn = 0;
+    if (full) {
+        damage = screen;
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (const Command& c : now.commands) {
+            if ((IsEmpty(c.bounds) && c.kind != CommandKind::GEOMETRY) || (c.bClip && IsEmpty(c.clip))) continue;
+            SDL_RenderSetClipRect(renderer, c.bClip ? &c.clip : nullptr);
+            Execute(renderer, c, now);
+            ++drawn;
+        }
+    } else if (!IsEmpty(damage)) {
+        // The changed area starts black, as a cleared screen does, then every command over it draws.
+        SDL_RenderSetClipRect(renderer, &damage);
+        const SDL_FRect area{static_cast<float>(damage.x), static_cast<float>(damage.y), static_cast<float>(damage.w),
+                             static_cast<float>(damage.h)};
+        DoFill(renderer, &area, {0, 0, 0, 255}, SDL_BLENDMODE_NONE);
+        for (const Command& c : now.commands) {
+            const SDL_Rect clip = c.bClip ? Intersect(c.clip, damage) : damage;
+            if (IsEmpty(clip) || IsEmpty(Intersect(c.bounds, damage))) continue;
+            SDL_RenderSetClipRect(renderer, &clip);
+            Execute(renderer, c, now);
+            ++drawn;
+        }
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+
+    s.lastDamage = IsEmpty(damage) ? SDL_Rect{0, 0, 0, 0} : damage;
+    s.bLastFull = full;
+    s.nLastCommands = static_cast<int>(now.commands.size());
+    s.nLastDrawn = drawn;
+    s.bInvalid = false;
+    s.bHavePrevious = true;
+    s.previousRenderer = renderer;
+    s.previousScreenSize = s.screenSize;
+    s.current = 1 - s.current;
+}
+
+void DrawList::Invalidate() { S().bInvalid = true; }
+void DrawList::TrimCache() { TrimPrepared(); }
+void DrawList::ReleaseRenderer(SDL_Renderer* renderer) {
+    PreparedCache& cache = Cache();
+    if (renderer && cache.renderer == renderer) {
+        DropPrepared(cache);
+        cache.renderer = nullptr;
+    }
+}
+std::size_t DrawList::GetCacheBytes() { return Cache().bytes; }
+bool DrawList::IsRecording() { return S().bRecording; }
+bool DrawList::IsRecordingFor(SDL_Renderer* renderer) { return renderer && Records(renderer); }
+SDL_Rect DrawList::GetLastDamage() { return S().lastDamage; }
+bool DrawList::WasLastFrameFull() { return S().bLastFull; }
+int DrawList::GetLastCommandCount() { return S().nLastCommands; }
+int DrawList::GetLastDrawnCount() { return S().nLastDrawn; }
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+// Every draw call of the render passes goes through here. Outside a recorded frame a call draws at
+// once. On a backend whose screen keeps its picture between frames (the headless software
+// renderer), the engine records the frame instead: the passes' draws are kept as a list of
+// commands, the list is compared with the last frame's, and only the screen area where the two
+// differ is cleared and drawn again, clipped to that area. A frame in which nothing changed draws
+// nothing. A different number of commands, a new renderer or screen size, or Invalidate() redraws
+// the whole screen.
+//
+// Texture contents are told apart by the stamp engine textures give their GPU copy at every upload;
+// a texture made elsewhere (a render target) counts as changed in every frame.
+//
+// On the engine's own software renderer, a copy that is scaled or tinted (and not rotated) is drawn
+// from a texture prepared once at the drawn size with the tint in its pixels: SDL's software
+// blitters are many times slower at scaling and tinting than at plain copies.
+//
+// The lists keep their storage from frame to frame, so a steady frame allocates nothing.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class DrawList {
+public:
+    // ---- drawing (immediate, or recorded inside a recorded frame on its renderer's screen)
+    // nullptr switches clipping off.
+    static void SetClip(SDL_Renderer* renderer, const SDL_Rect* clip);
+    // A texture copy tinted by `color` (colour and alpha modulation), rotated by `angle` degrees
+    // clockwise about `center` (relative to dst; nullptr for its middle) when angle is not 0. The
+    // texture's modulation is back to white and its blend mode to blending afterwards.
+    static void Copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                     SDL_Color color, SDL_BlendMode blend, double angle = 0, const SDL_FPoint* center = nullptr,
+                     SDL_RendererFlip flip = SDL_FLIP_NONE);
+    // A filled rectangle (nullptr fills the whole target).
+    static void Fill(SDL_Renderer* renderer, const SDL_FRect* rect, SDL_Color color, SDL_BlendMode blend);
+    // Triangles (SDL_RenderGeometry with blending); false, with SDL's error set, when SDL refuses
+    // them at once (a recorded command reports its failure through the log when drawn).
+    static bool Geometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount,
+                         const int* indices, int indexCount);
+
+    // ---- the engine's frame
+    // Starts recording the screen drawing of `renderer` (its default target of `screenSize`).
+    static void BeginFrame(SDL_Renderer* renderer, Vec2 screenSize);
+    // Compares with the last frame, draws what changed, and keeps this frame's list.
+    static void EndFrame();
+    // The next recorded frame redraws the whole screen (the screen was changed behind our back).
+    static void Invalidate();
+    static bool IsRecording();
+    // True when draws on `renderer` are recorded now (its screen, inside a recorded frame). A
+    // recorded draw under an empty clip rectangle is kept in the list and draws nothing.
+    static bool IsRecordingFor(SDL_Renderer* renderer);
+    // Once a frame: drops the prepared copies not used for a while.
+    static void TrimCache();
+    // Drops what was made for `renderer` (called before it is destroyed).
+    static void ReleaseRenderer(SDL_Renderer* renderer);
+    static std::size_t GetCacheBytes();
+
+    // ---- what the last recorded frame did (benchmarks, tests)
+    // The redrawn area (empty when nothing changed; the whole screen for a full redraw).
+    static SDL_Rect GetLastDamage();
+    static bool WasLastFrameFull();
+    // Commands recorded / drawn in the last recorded frame.
+    static int GetLastCommandCount();
+    static int GetLastDrawnCount();
+};
+
+}  // namespace engine

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/DrawList.h"
+#include "engine/ui/Outline.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/UiTestSupport.h"
+
+using namespace engine;
+using namespace uitest;
+
+namespace {
+
+class DrawListTest : public UiFixture {
+protected:
+    std::vector<uint8_t> Screen() {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(ReadScreen(rgba, w, h));
+        return rgba;
+    }
+
+    // Steps one frame (drawn from the last one), then the same frame drawn whole: both pictures
+    // must be the same, byte for byte.
+    void ExpectSameAsFullRedraw(const std::string& what, bool expectPartial) {
+        Step();
+        EXPECT_EQ(!DrawList::WasLastFrameFull(), expectPartial) << what;
+        const std::vector<uint8_t> partial = Screen();
+        DrawList::Invalidate();
+        Step();
+        EXPECT_TRUE(DrawList::WasLastFrameFull()) << what;
+        const std::vector<uint8_t> full = Screen();
+        ASSERT_EQ(partial.size(), full.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < full.size(); i += 4)
+            differing += std::memcmp(&partial[i], &full[i], 4) != 0;
+        EXPECT_EQ(differing, 0u) << what << ": pixels that differ from a full redraw";
+    }
+
+    Image* MakeSpriteImage(const std::string& name, Rect r, const std::shared_ptr<Texture>& texture) {
+        Image* image = MakeImage(name, m_canvasNode, r, Color::White());
+        image->SetSprite(Sprite::CreateWhole(texture));
+        return image;
+    }
+};
+
+}  // namespace
+
+TEST_F(DrawListTest, AFrameWithoutChangesDrawsNothingAndKeepsThePicture) {
+    MakeImage("a", m_canvasNode, {100, 100, 200, 150}, Color::Red());
+    MakeImage("b", m_canvasNode, {150, 150, 200, 150}, Color(0, 0, 1, 0.5f));
+    Step();
+    EXPECT_TRUE(DrawList::WasLastFrameFull());  // the first frame of a new screen
+    const std::vector<uint8_t> first = Screen();
+    Step(3);
+    EXPECT_FALSE(DrawList::WasLastFrameFull());
+    EXPECT_EQ(DrawList::GetLastDrawnCount(), 0);
+    const SDL_Rect damage = DrawList::GetLastDamage();
+    EXPECT_TRUE(damage.w == 0 || damage.h == 0);
+    EXPECT_EQ(Screen(), first);
+}
+
+TEST_F(DrawListTest, OnlyTheAreaOfWhatMovedIsDrawnAgain) {
+    MakeImage("backdrop", m_canvasNode, {0, 0, 720, 1280}, Color(0.2f, 0.3f, 0.4f, 1));
+    Image* moving = MakeImage("moving", m_canvasNode, {100, 100, 50, 40}, Color(1, 1, 0, 0.75f));
+    Step(2);
+    moving->GetRectTransform()->SetAnchoredPosition({110, 120});
+    Step();
+    ASSERT_FALSE(DrawList::WasLastFrameFull());
+    // Old place x 100..150, y 100..140; new place x 110..160, y 120..160 (canvas units are pixels,
+    // y up): in SDL's rows from the top that is x 100..160, rows 1120..1180, a pixel more each side.
+    const SDL_Rect damage = DrawList::GetLastDamage();
+    EXPECT_GE(damage.x, 98);
+    EXPECT_LE(damage.x, 100);
+    EXPECT_GE(damage.x + damage.w, 160);
+    EXPECT_LE(damage.x + damage.w, 162);
+    EXPECT_GE(damage.y, 1118);
+    EXPECT_LE(damage.y + damage.h, 1182);
+    constexpr Color32 YELLOW_OVER_BACKDROP{204, 210, 26, 255};  // yellow at 0.75 over the backdrop
+    constexpr Color32 BACKDROP{51, 77, 102, 255};
+    EXPECT_PIXEL(ScreenPixel(155, 150), YELLOW_OVER_BACKDROP);
+    EXPECT_PIXEL(ScreenPixel(105, 110), BACKDROP);  // where it was
+}
+
+TEST_F(DrawListTest, EveryKindOfChangeLooksAsAFullRedrawDoes) {
+    auto picture = QuadrantTexture(32);
+    MakeImage("backdrop", m_canvasNode, {0, 0, 720, 1280}, Color(0.1f, 0.1f, 0.1f, 1));
+    Image* scaled = MakeSpriteImage("scaled", {100, 100, 90, 70}, picture);
+    Image* faded = MakeImage("faded", m_canvasNode, {150, 120, 100, 100}, Color(0, 1, 0, 0.5f));
+    Image* outlined = MakeSpriteImage("outlined", {300, 300, 64, 64}, picture);
+    auto* outline = outlined->GetNode()->AddComponent<Outline>();
+    outline->SetEffectColor(Color(0, 0, 1, 0.6f));
+    outline->SetEffectDistance({4, 4});
+    Node* clipped = MakeNode("clipped", m_canvasNode, {400, 600, 100, 100});
+    clipped->AddComponent<RectMask>();
+    Image* inside = MakeSpriteImage("inside", {-30, 20, 80, 80}, picture);
+    inside->GetNode()->SetParent(clipped);
+    Step(2);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool partial;  // the same draws as before, so only the changed area is drawn again
+    };
+    const std::vector<Change> changes = {
+        {"a scaled picture moves by a fraction of a pixel",
+         [&] { scaled->GetRectTransform()->SetAnchoredPosition({103.4f, 98.7f}); }, true},
+        {"a scaled picture changes size", [&] { scaled->GetRectTransform()->SetSizeDelta({71, 93}); }, true},
+        {"a faded colour changes", [&] { faded->SetColor(Color(1, 0, 1, 0.3f)); }, true},
+        {"a tint on a picture", [&] { scaled->SetColor(Color(1, 0.5f, 0.25f, 0.8f)); }, true},
+        {"an outlined picture moves", [&] { outlined->GetRectTransform()->SetAnchoredPosition({310.5f, 290}); }, true},
+        {"the outline fades", [&] { outline->SetEffectColor(Color(1, 1, 1, 0.2f)); }, true},
+        {"a masked picture moves under its mask", [&] { inside->GetRectTransform()->SetAnchoredPosition({40, -25}); },
+         true},
+        {"the pixels of a texture change in place",
+         [&] {
+             picture->SetPixel(0, 0, WHITE);
+             picture->SetPixel(31, 31, BLACK);
+             picture->Apply();
+         },
+         true},
+        {"a picture is hidden (fewer draws)", [&] { faded->GetNode()->SetActive(false); }, false},
+        {"and shown again", [&] { faded->GetNode()->SetActive(true); }, false},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        ExpectSameAsFullRedraw(change.what, change.partial);
+    }
+}
+
+TEST_F(DrawListTest, ScaledTintedCopiesAndOutlinesMatchPlainSdlDrawing) {
+    // The canvas draws a scaled, outlined picture; the same quads drawn one by one with SDL on a
+    // renderer of our own (no prepared copies, no skipping of hidden parts) must look the same.
+    auto picture = QuadrantTexture(32);
+    Image* image = MakeSpriteImage("img", {100, 100, 100, 80}, picture);
+    auto* outline = image->GetNode()->AddComponent<Outline>();
+    outline->SetEffectColor(Color(0.2f, 0.4f, 1, 0.5f));
+    outline->SetEffectDistance({3, 5});
+    image->SetColor(Color(1, 0.8f, 0.6f, 1));
+    Step();
+    const std::vector<uint8_t> ours = Screen();
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ABGR8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    SDL_Texture* texture = picture->GetSdlTexture(renderer);
+    ASSERT_NE(texture, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const auto& verts = image->GetMesh().Vertices();
+    ASSERT_EQ(verts.size(), 20u);
+    for (std::size_t q = 0; q < verts.size(); q += 4) {
+        // Local units are pixels; the node's pivot is at (100, 100), y up.
+        const float x0 = 100 + verts[q].position.x, x1 = 100 + verts[q + 2].position.x;
+        const float top = 1280 - (100 + verts[q + 1].position.y), bottom = 1280 - (100 + verts[q].position.y);
+        const SDL_FRect dst{x0, top, x1 - x0, bottom - top};
+        const SDL_Rect src{0, 0, 32, 32};
+        const Color32 c = verts[q].color;
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        SDL_RenderCopyF(renderer, texture, &src, &dst);
+    }
+    SDL_RenderPresent(renderer);
+    // Both sample the scaled picture, but not always at the same phase (one row or column of a
+    // colour edge may land a pixel apart): each pixel must match the plain drawing there or at a
+    // neighbouring pixel. A missing strip of outline or a wrong tint would not.
+    auto sdl = [&](int x, int y) {
+        return static_cast<const uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch + x * 4;
+    };
+    int worst = 0, differing = 0;
+    for (int y = 1280 - 200; y < 1280 - 80; ++y) {
+        for (int x = 80; x < 220; ++x) {
+            const uint8_t* a = &ours[(static_cast<std::size_t>(y) * 720 + x) * 4];
+            int best = 255;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const uint8_t* b = sdl(x + dx, y + dy);
+                    int d = 0;
+                    for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(a[k] - b[k]));
+                    best = std::min(best, d);
+                }
+            worst = std::max(worst, best);
+            differing += best > 3;
+        }
+    }
+    EXPECT_LE(worst, 3) << differing << " pixels differ by more than 3";
+    picture->ReleaseGpuCopy();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
+TEST_F(DrawListTest, ANewScreenOrRendererStartsWithAFullRedraw) {
+    MakeImage("a", m_canvasNode, {100, 100, 50, 50}, Color::Red());
+    Step(2);
+    EXPECT_FALSE(DrawList::WasLastFrameFull());
+    GetEngine().GetBackend().Resize(720, 1280);  // a new surface holds nothing of the last frame
+    Step();
+    EXPECT_TRUE(DrawList::WasLastFrameFull());
+    EXPECT_PIXEL(ScreenPixel(120, 120), RED);
+}
