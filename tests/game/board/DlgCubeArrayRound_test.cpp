@@ -237,6 +237,7 @@ TEST_F(RoundFixture, NextLevelGrowsTheBoardUpToEightAndRestartKeepsSizeAndPictur
     }
 
     Cube* old = m_board->GetCube(0, 0);
+    engine::Ref<Cube> oldRef(old);  // taken while the tile lives; it must read empty once it is gone
     m_board->ContinueGame();
     StepSeconds(0.5f);
     m_board->RestartGame();
@@ -247,7 +248,7 @@ TEST_F(RoundFixture, NextLevelGrowsTheBoardUpToEightAndRestartKeepsSizeAndPictur
     EXPECT_TRUE(m_board->IsPlaying());
     EXPECT_NE(m_board->GetCube(0, 0), old);
     Step();
-    EXPECT_EQ(engine::Ref<Cube>(old).Get(), nullptr);
+    EXPECT_EQ(oldRef.Get(), nullptr);
 
     // Restart from the end screen: a fresh board with the same picture and size.
     DlgGameEndShow* end = VarnelUI::UIManager::Instance().OpenDialog<DlgGameEndShow>();
