@@ -52,7 +52,12 @@ void Toggle::OnPointerClick(const PointerEventData&) {
 }
 
 void Toggle::UpdateGraphic() {
-    if (Graphic* check = m_checkGraphic.Get()) check->SetEnabled(m_bIsOn);
+    Graphic* check = m_checkGraphic.Get();
+    if (!check) return;
+    // A check mark on a node of its own is shown or hidden with everything below it; one on the
+    // toggle's own node only by its graphic.
+    if (check->GetNode() != GetNode()) check->GetNode()->SetActive(m_bIsOn);
+    else check->SetEnabled(m_bIsOn);
 }
 
 void Toggle::SetIsOn(bool on, bool notify) {

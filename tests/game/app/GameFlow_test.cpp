@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/EngineLog.h"
+#include "engine/services/Clipboard.h"
+#include "engine/services/LeaderboardScreen.h"
+#include "game/dialogs/DlgMenu.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/resources/Config.h"
@@ -118,4 +121,33 @@ TEST_F(GameFlowTest, BackKeyAsksOnceAndCancelKeepsEverything) {
     PressKey(KeyCode::Escape);
     TapNode(Find(ui.GetDialog<DlgConfirm>(), "Panel/OK"));
     EXPECT_TRUE(Platform::IsQuitRequested());
+}
+
+// From the board's menu: the leaderboard screen opens over everything, and a share puts the text on
+// the clipboard.
+TEST_F(GameFlowTest, PauseMenuShowsTheLeaderboardAndSharesToTheClipboard) {
+    auto& ui = UIManager::Instance();
+    Tap({360, 640});
+    Step();
+    TapNode(Find(ui.GetDialog<DlgSelectStage>(), "Panel/Start"));
+    auto* board = ui.GetDialog<DlgCubeArray>();
+    ASSERT_NE(board, nullptr);
+    StepSeconds(0.3f);
+    TapNode(Find(board, "Menu"));
+    auto* menu = ui.GetDialog<DlgMenu>();
+    ASSERT_NE(menu, nullptr);
+    StepSeconds(0.3f);
+    TapNode(Find(menu, "Panel/Leaderboard"));
+    StepSeconds(0.3f);
+    EXPECT_NE(LeaderboardScreen::Current(), nullptr);
+    Save("flow-leaderboard.png");
+    if (LeaderboardScreen* screen = LeaderboardScreen::Current()) Object::Destroy(screen->GetNode());
+    Step();
+    engine::Clipboard::SetText("");
+    TapNode(Find(menu, "Panel/Share"));
+    StepSeconds(0.2f);
+    std::string shared = engine::Clipboard::GetText();
+    EXPECT_NE(shared.find("Tilvana"), std::string::npos) << shared;
+    EXPECT_NE(shared.find("play.google.com"), std::string::npos) << shared;
+    Save("flow-share.png");
 }
