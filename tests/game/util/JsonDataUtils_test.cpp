@@ -12,34 +12,16 @@
 #include "engine/core/EngineLog.h"
 #include "engine/net/UrlLoader.h"
 #include "game/util/JsonDataUtils.h"
+#include "support/ErrorLog.h"
 #include "support/TempDir.h"
 
 using nlohmann::json;
 using testsupport::WriteFile;
 
+using testsupport::ErrorLog;
+
 namespace {
 
-class ErrorLog {
-public:
-    ErrorLog() {
-        engine::EngineLog::SetEchoToStderr(false);
-        m_nId = engine::EngineLog::Subscribe([this](const std::string& text, const std::string&, engine::LogType type) {
-            if (type != engine::LogType::Error) return;
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_listTexts.push_back(text);
-        });
-    }
-    ~ErrorLog() { engine::EngineLog::Unsubscribe(m_nId); }
-    std::vector<std::string> Texts() {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_listTexts;
-    }
-
-private:
-    int m_nId = 0;
-    std::mutex m_lock;
-    std::vector<std::string> m_listTexts;
-};
 
 // Serves /data.json, /bad.json, /slow.json on 127.0.0.1 until destroyed.
 class JsonServer {

@@ -7,35 +7,16 @@
 
 #include "engine/core/EngineLog.h"
 #include "game/util/TextModifier.h"
+#include "support/ErrorLog.h"
 #include "support/TempDir.h"
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
+using testsupport::ErrorLog;
+
 namespace {
 
-// Collects the error entries of the engine log while alive.
-class ErrorLog {
-public:
-    ErrorLog() {
-        engine::EngineLog::SetEchoToStderr(false);
-        m_nId = engine::EngineLog::Subscribe([this](const std::string& text, const std::string&, engine::LogType type) {
-            if (type != engine::LogType::Error) return;
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_listTexts.push_back(text);
-        });
-    }
-    ~ErrorLog() { engine::EngineLog::Unsubscribe(m_nId); }
-    std::vector<std::string> Texts() {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_listTexts;
-    }
-
-private:
-    int m_nId = 0;
-    std::mutex m_lock;
-    std::vector<std::string> m_listTexts;
-};
 
 }  // namespace
 
