@@ -20,6 +20,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/net/UrlLoader.h"
+#include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 
 using engine::UrlLoader;
@@ -34,7 +35,7 @@ std::string BinaryBody() {
 }
 
 // A local server with a few fixed routes, listening on a free port until destroyed.
-class LocalServer {
+class LocalServer : public testsupport::LocalHttpServer {
 public:
     LocalServer() {
         // One request per connection, so that stopping never waits on an idle kept-alive one.
@@ -79,38 +80,10 @@ public:
             res.set_redirect("file:///etc/hostname");
         });
         m_server.Get("/to-text", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
-        m_nPort = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        // Connections queue on the bound socket, so the tests need not wait for the thread.
+        Start();
     }
-    ~LocalServer() {
-        m_bStopping = true;
-        m_server.stop();
-        if (m_thread.joinable()) m_thread.join();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_nPort) + path; }
 
-private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    std::atomic<bool> m_bStopping{false};
-    int m_nPort = 0;
 };
-
-// A port on 127.0.0.1 that nothing listens on: bound once to get it, then closed.
-int ClosedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    socklen_t len = sizeof(addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    int port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-}
 
 // Polls as a frame loop would, with a generous bound so that a fault ends the test instead of
 // hanging it.
@@ -199,7 +172,7 @@ TEST_F(UrlLoaderTest, HttpFailuresEndWithAClearError) {
     shortTimeout.timeoutSeconds = 0.3f;
     UrlLoadOptions smallCap;
     smallCap.maxBytes = 1024;
-    const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/text";
+    const std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/text";
     struct Case {
         const char* name;
         std::string url;

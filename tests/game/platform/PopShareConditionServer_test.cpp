@@ -21,6 +21,7 @@
 #include "engine/resources/Config.h"
 #include "game/app/AppConst.h"
 #include "game/platform/PopShareCondition.h"
+#include "support/LocalHttpServer.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -29,7 +30,7 @@ const std::string BLOCK_OFF =
     "<html><body><!-- TilvanaServerConfigBegin {IsTilvanaInReview=false} {IsUseOfficialUrl=true} "
     "TilvanaServerConfigEnd --></body></html>";
 
-class ConfigServer {
+class ConfigServer : public testsupport::LocalHttpServer {
 public:
     ConfigServer() {
         m_server.set_keep_alive_max_count(1);
@@ -52,39 +53,13 @@ public:
             res.set_content(BLOCK_OFF + std::string(3 * 1024 * 1024, ' '), "text/html");
         });
         m_server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-            for (int i = 0; i < 1000 && !m_bRelease; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (int i = 0; i < 1000 && !m_bStopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             res.set_content(BLOCK_OFF, "text/html");
         });
-        m_nPort = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        Start();
     }
-    ~ConfigServer() {
-        m_bRelease = true;
-        m_server.stop();
-        if (m_thread.joinable()) m_thread.join();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_nPort) + path; }
-    void Release() { m_bRelease = true; }
 
-private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    std::atomic<bool> m_bRelease{false};
-    int m_nPort = 0;
 };
-
-int ClosedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    socklen_t len = sizeof(addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    int port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-}
 
 class PopShareServerTest : public testsupport::HeadlessFixture {
 protected:
@@ -140,7 +115,7 @@ TEST_F(PopShareServerTest, PagesThatMustChangeNothing) {
         {"no block on the page", m_server.Url("/noblock"), 10},
         {"error status with a block in its body", m_server.Url("/error"), 10},
         {"page far beyond the size cap", m_server.Url("/huge"), 10},
-        {"server down", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/block", 10},
+        {"server down", "http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/block", 10},
         {"server too slow", m_server.Url("/slow"), 0.3f},
         {"not a web address", "jar:file:///app.apk!/config.txt", 10},
     };

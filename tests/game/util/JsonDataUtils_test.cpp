@@ -12,6 +12,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/net/UrlLoader.h"
 #include "game/util/JsonDataUtils.h"
+#include "support/LocalHttpServer.h"
 #include "support/ErrorLog.h"
 #include "support/TempDir.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 
 // Serves /data.json, /bad.json, /slow.json on 127.0.0.1 until destroyed.
-class JsonServer {
+class JsonServer : public testsupport::LocalHttpServer {
 public:
     JsonServer() {
         // One request per connection, so that stopping never waits on an idle kept-alive one.
@@ -39,21 +40,9 @@ public:
             for (int i = 0; i < 1000 && !m_bStopping; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             res.set_content("{}", "application/json");
         });
-        m_nPort = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        Start();
     }
-    ~JsonServer() {
-        m_bStopping = true;
-        m_server.stop();
-        if (m_thread.joinable()) m_thread.join();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_nPort) + path; }
 
-private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    std::atomic<bool> m_bStopping{false};
-    int m_nPort = 0;
 };
 
 }  // namespace
