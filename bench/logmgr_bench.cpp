@@ -35,8 +35,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
-                g_dictSeconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e9 *
-                                                      (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+                g_dictSeconds[run.benchmark_name()] =
+                    run.GetAdjustedRealTime() / 1e9 * (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -158,18 +158,30 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("error_entry_on_logging_thread", BM_ErrorEntryOnLoggingThread)->Arg(8)->Arg(32);
     benchmark::RegisterBenchmark("write_pass_distinct", BM_WritePass, true)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
     benchmark::RegisterBenchmark("plain_fwrite_distinct", BM_PlainFwrite, true)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
     benchmark::RegisterBenchmark("write_pass_equal", BM_WritePass, false)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
     benchmark::RegisterBenchmark("plain_fwrite_equal", BM_PlainFwrite, false)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
 
     benchmark::RegisterBenchmark("spdlog_async_distinct", BM_SpdlogAsync, true)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
     benchmark::RegisterBenchmark("spdlog_async_equal", BM_SpdlogAsync, false)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
 
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;

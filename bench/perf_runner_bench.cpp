@@ -246,7 +246,7 @@ public:
         const float tri = phase < PERIOD / 2 ? phase / (PERIOD / 4.0f) - 1.0f : 3.0f - phase / (PERIOD / 4.0f);
         const engine::Vec2 pos{m_posStart.x + m_fSwing * m_fCellPixels * tri, m_posStart.y};
         engine::InputState::Get().Enqueue({engine::InputState::ScriptKind::Move, pos});
-        
+
         const double t0 = CpuNow();
         m_engine->RunFrame();
         const double t = CpuNow() - t0;
@@ -291,7 +291,8 @@ double BareCopySeconds(int count) {
     SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_ABGR8888);
     SDL_Renderer* renderer = screen ? SDL_CreateSoftwareRenderer(screen) : nullptr;
     SDL_Texture* texture =
-        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, WIDTH, HEIGHT) : nullptr;
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, WIDTH, HEIGHT)
+                 : nullptr;
     std::vector<double> samples;
     if (texture) {
         void* pixels = nullptr;
@@ -518,10 +519,11 @@ int main(int argc, char** argv) {
     const int frames = quick ? 300 : 1200;
     if (dragOnly >= 3 && dragOnly <= 8) {
         const DragResult d = MeasureDrag(dragOnly, warm, frames, true);
-        std::printf("N=%d%s: median %.3f ms, p99 %.3f ms, %llu operator new calls in %d frames; per frame %.0f pixels "
-                    "redrawn, %.1f of %.1f draws, %d full redraws\n",
-                    d.n, d.ok ? "" : " (the drag did not hold)", d.median * 1e3, d.p99 * 1e3,
-                    static_cast<unsigned long long>(d.allocs), d.frames, d.damagePixels, d.drawn, d.commands, d.fullFrames);
+        std::printf(
+            "N=%d%s: median %.3f ms, p99 %.3f ms, %llu operator new calls in %d frames; per frame %.0f pixels "
+            "redrawn, %.1f of %.1f draws, %d full redraws\n",
+            d.n, d.ok ? "" : " (the drag did not hold)", d.median * 1e3, d.p99 * 1e3,
+            static_cast<unsigned long long>(d.allocs), d.frames, d.damagePixels, d.drawn, d.commands, d.fullFrames);
         return d.ok ? 0 : 1;
     }
 
@@ -533,7 +535,8 @@ int main(int argc, char** argv) {
     Game* game8 = nullptr;
     std::unique_ptr<Game> owner8;
     for (int n = 3; n <= 8; ++n)
-        drags.push_back(n == 8 ? MeasureDrag(n, warm, frames, true, &game8, &owner8) : MeasureDrag(n, warm, frames, false));
+        drags.push_back(n == 8 ? MeasureDrag(n, warm, frames, true, &game8, &owner8)
+                               : MeasureDrag(n, warm, frames, false));
     CaptureResult capture;
     if (game8) capture = MeasureCapture(*game8, quick ? 5 : 11);
     owner8.reset();
@@ -542,11 +545,14 @@ int main(int argc, char** argv) {
     SDL_Quit();
     const double copy = std::min(copyBefore, copyAfter) > 0 ? (copyBefore + copyAfter) / 2 : 0;
 
-    std::printf("reference: one bare full-screen texture copy (720 x 1280 opaque RGBA, SDL software renderer): "
-                "%.3f ms before, %.3f ms after, %.3f ms used\n",
-                copyBefore * 1e3, copyAfter * 1e3, copy * 1e3);
-    std::printf("frame cost while a row is dragged to and fro (%d warm-up frames, %d measured, CPU time):\n", warm, frames);
-    std::printf("   N   median ms   p99 ms   median ratio   p99 ratio   redrawn px/frame   draws/frame   full redraws\n");
+    std::printf(
+        "reference: one bare full-screen texture copy (720 x 1280 opaque RGBA, SDL software renderer): "
+        "%.3f ms before, %.3f ms after, %.3f ms used\n",
+        copyBefore * 1e3, copyAfter * 1e3, copy * 1e3);
+    std::printf("frame cost while a row is dragged to and fro (%d warm-up frames, %d measured, CPU time):\n", warm,
+                frames);
+    std::printf(
+        "   N   median ms   p99 ms   median ratio   p99 ratio   redrawn px/frame   draws/frame   full redraws\n");
     for (const DragResult& d : drags) {
         if (!d.ok || copy <= 0) {
             std::printf("  %2d   n/a (the drag did not hold)\n", d.n);
@@ -582,9 +588,10 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(startData);
     const double ourStart = Median(listOurStart), bareStart = Median(listBareStart);
     if (startOk) {
-        std::printf("start-up to the first presented frame and exit (median of %d): tilvana --headless --frames 1 "
-                    "%.1f ms, bare_sdl_frame %.1f ms\n",
-                    startRuns, ourStart * 1e3, bareStart * 1e3);
+        std::printf(
+            "start-up to the first presented frame and exit (median of %d): tilvana --headless --frames 1 "
+            "%.1f ms, bare_sdl_frame %.1f ms\n",
+            startRuns, ourStart * 1e3, bareStart * 1e3);
     } else {
         std::printf("start-up: %s or %s did not run\n", tilvana.c_str(), bare.c_str());
     }
@@ -595,18 +602,19 @@ int main(int argc, char** argv) {
                                      "20", "--autoplay-quit", "--frames", "200000", "--data-dir", roundData});
     const bool roundPlayed = std::filesystem::exists(roundData + "/ScreenShot.png");
     std::filesystem::remove_all(roundData);
-    std::printf("8 x 8 round (tilvana --headless --autoplay --autoplay-size 8 --autoplay-speed 20 --autoplay-quit): "
-                "exit %d in %.1f s, round %s, peak RSS %.1f MB\n",
-                round.exitCode, round.seconds, roundPlayed ? "finished with its capture" : "NOT finished",
-                round.maxRssKb / 1024.0);
+    std::printf(
+        "8 x 8 round (tilvana --headless --autoplay --autoplay-size 8 --autoplay-speed 20 --autoplay-quit): "
+        "exit %d in %.1f s, round %s, peak RSS %.1f MB\n",
+        round.exitCode, round.seconds, roundPlayed ? "finished with its capture" : "NOT finished",
+        round.maxRssKb / 1024.0);
 
     std::printf("\n");
     PrintFigure("frame_cost_ratio", d8.ok && copy > 0, copy > 0 ? d8.median / copy : 0, "x", "3", "%.2f");
     PrintFigure("drag_allocs_per_frame", d8.ok && d8.frames > 0,
                 d8.frames > 0 ? static_cast<double>(d8.allocs) / d8.frames : 0, "allocs", "0", "%.3f");
     PrintFigure("startup_ratio", startOk && bareStart > 0, bareStart > 0 ? ourStart / bareStart : 0, "x", "2", "%.2f");
-    PrintFigure("capture_png_ratio", capture.ok && capture.theirs > 0, capture.theirs > 0 ? capture.ours / capture.theirs : 0,
-                "x", "0.4", "%.3f");
+    PrintFigure("capture_png_ratio", capture.ok && capture.theirs > 0,
+                capture.theirs > 0 ? capture.ours / capture.theirs : 0, "x", "0.4", "%.3f");
     PrintFigure("peak_rss_8x8", round.ok && roundPlayed, round.maxRssKb / 1024.0, "MB", "100", "%.1f");
     return 0;
 }

@@ -73,7 +73,8 @@ std::shared_ptr<engine::Texture> SyntheticPicture() {
 
 // The texture's pixels as an SDL surface (rows from the top) in the given format.
 SDL_Surface* ToSurface(const engine::Texture& texture, Uint32 format) {
-    SDL_Surface* rgba = SDL_CreateRGBSurfaceWithFormat(0, texture.GetWidth(), texture.GetHeight(), 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* rgba =
+        SDL_CreateRGBSurfaceWithFormat(0, texture.GetWidth(), texture.GetHeight(), 32, SDL_PIXELFORMAT_RGBA32);
     for (int row = 0; row < texture.GetHeight(); ++row) {
         std::memcpy(static_cast<uint8_t*>(rgba->pixels) + row * rgba->pitch,
                     &texture.GetPixels()[static_cast<std::size_t>(texture.GetHeight() - 1 - row) * texture.GetWidth()],
@@ -95,7 +96,8 @@ public:
         for (const Run& run : runs) {
             if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
                 const std::string name = run.benchmark_name();
-                g_dictSeconds[name.substr(0, name.find('/'))] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                g_dictSeconds[name.substr(0, name.find('/'))] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -177,18 +179,28 @@ int main(int argc, char** argv) {
     if (!mkdtemp(folder)) return 1;
     g_strFolder = folder;
     std::printf("picture: %d x %d, %s\n", WIDTH, HEIGHT, g_strSource.c_str());
-    std::printf("encoder: libspng, zlib level %d, up filter; files written to %s\n", engine::Png::COMPRESSION_LEVEL, folder);
+    std::printf("encoder: libspng, zlib level %d, up filter; files written to %s\n", engine::Png::COMPRESSION_LEVEL,
+                folder);
 
-    benchmark::RegisterBenchmark("ours_rgb24", BM_OurEncodeAndWrite, engine::TextureFormat::RGB24, std::string("ours_rgb24"))
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("img_savepng_rgb24", BM_SdlImageSavePng, SDL_PIXELFORMAT_RGB24, std::string("img_savepng_rgb24"))
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("ours_rgba32", BM_OurEncodeAndWrite, engine::TextureFormat::RGBA32, std::string("ours_rgba32"))
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("img_savepng_rgba32", BM_SdlImageSavePng, SDL_PIXELFORMAT_RGBA32, std::string("img_savepng_rgba32"))
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("ours_rgb24", BM_OurEncodeAndWrite, engine::TextureFormat::RGB24,
+                                 std::string("ours_rgb24"))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("img_savepng_rgb24", BM_SdlImageSavePng, SDL_PIXELFORMAT_RGB24,
+                                 std::string("img_savepng_rgb24"))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("ours_rgba32", BM_OurEncodeAndWrite, engine::TextureFormat::RGBA32,
+                                 std::string("ours_rgba32"))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("img_savepng_rgba32", BM_SdlImageSavePng, SDL_PIXELFORMAT_RGBA32,
+                                 std::string("img_savepng_rgba32"))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("capture_through_render_target", BM_CaptureThroughRenderTarget)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 
     int nArgs = static_cast<int>(args.size());
     benchmark::Initialize(&nArgs, args.data());
@@ -201,8 +213,9 @@ int main(int argc, char** argv) {
     for (const char* kind : {"rgb24", "rgba32"}) {
         std::string ours = std::string("ours_") + kind, theirs = std::string("img_savepng_") + kind;
         if (seconds(ours.c_str()) > 0 && seconds(theirs.c_str()) > 0) {
-            std::printf("%s: ours %.2f ms, %zu bytes; IMG_SavePNG %.2f ms, %zu bytes\n", kind, seconds(ours.c_str()) * 1e3,
-                        g_dictBytes[ours], seconds(theirs.c_str()) * 1e3, g_dictBytes[theirs]);
+            std::printf("%s: ours %.2f ms, %zu bytes; IMG_SavePNG %.2f ms, %zu bytes\n", kind,
+                        seconds(ours.c_str()) * 1e3, g_dictBytes[ours], seconds(theirs.c_str()) * 1e3,
+                        g_dictBytes[theirs]);
         }
     }
     if (seconds("capture_through_render_target") > 0) {

@@ -73,10 +73,12 @@ int main(int argc, char** argv) {
     std::printf("3 x 3 table (181,440 arrangements) built in %.1f ms\n\n", MillisecondsSince(tableStart));
 
     std::printf("%d seeded scrambles per size (10 N random line turns each, never left solved)\n\n", nCount);
-    std::printf("size | drags mean  worst | one-cell mean  worst | solve ms mean  worst | failed | "
-                "known optimum\n");
-    std::printf("-----+-------------------+----------------------+----------------------+--------+"
-                "--------------\n");
+    std::printf(
+        "size | drags mean  worst | one-cell mean  worst | solve ms mean  worst | failed | "
+        "known optimum\n");
+    std::printf(
+        "-----+-------------------+----------------------+----------------------+--------+"
+        "--------------\n");
     for (int32_t n = 3; n <= 8; ++n) {
         const Figures f = Measure(n, nCount);
         char optimum[96] = "-";
@@ -86,10 +88,11 @@ int main(int argc, char** argv) {
         else if (n == 4)
             std::snprintf(optimum, sizeof(optimum), "worst 18 (ours: drags x%.2f, one-cell x%.2f)",
                           f.nWorstDrags / 18.0, f.nWorstCells / 18.0);
-        std::printf("%dx%d  | %10.2f %6d | %13.2f %6d | %13.3f %6.2f | %6d | %s\n", n, n, f.fMeanDrags,
-                    f.nWorstDrags, f.fMeanCells, f.nWorstCells, f.fMeanMs, f.fWorstMs, f.nFailed, optimum);
+        std::printf("%dx%d  | %10.2f %6d | %13.2f %6d | %13.3f %6.2f | %6d | %s\n", n, n, f.fMeanDrags, f.nWorstDrags,
+                    f.fMeanCells, f.nWorstCells, f.fMeanMs, f.fWorstMs, f.nFailed, optimum);
     }
-    std::printf("\nA drag is one line turned by any amount (consecutive turns of one line merged); the\n"
-                "countdown is 30 N + 30 s, so at 8 x 8 the worst case leaves 270 s / worst drags per drag.\n");
+    std::printf(
+        "\nA drag is one line turned by any amount (consecutive turns of one line merged); the\n"
+        "countdown is 30 N + 30 s, so at 8 x 8 the worst case leaves 270 s / worst drags per drag.\n");
     return 0;
 }

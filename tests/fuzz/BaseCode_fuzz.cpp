@@ -72,9 +72,15 @@ void CheckRandom(const std::string& bytes, const std::vector<std::string>& parts
     for (std::size_t k = 8; k + 1 < bytes.size() && excluded.size() < 64; k += 2) {
         int offset = static_cast<uint8_t>(bytes[k + 1]);
         switch (static_cast<uint8_t>(bytes[k]) % 3) {
-            case 0: excluded.insert(static_cast<int>(static_cast<int64_t>(lo) + offset)); break;
-            case 1: excluded.insert(static_cast<int>(static_cast<int64_t>(hi) - offset)); break;
-            default: excluded.insert(static_cast<int>(lo / 2 + hi / 2 + offset - 128)); break;
+            case 0:
+                excluded.insert(static_cast<int>(static_cast<int64_t>(lo) + offset));
+                break;
+            case 1:
+                excluded.insert(static_cast<int>(static_cast<int64_t>(hi) - offset));
+                break;
+            default:
+                excluded.insert(static_cast<int>(lo / 2 + hi / 2 + offset - 128));
+                break;
         }
     }
     int r = BaseCode::Random(lo, hi, excluded);
@@ -90,9 +96,9 @@ void CheckRandom(const std::string& bytes, const std::vector<std::string>& parts
         return;
     }
     if (r < lo || r > hi || excluded.contains(r))
-        fuzzsupport::Fail("Random gave " + std::to_string(r) + " for [" + std::to_string(lo) + ", " +
-                              std::to_string(hi) + "]",
-                          parts);
+        fuzzsupport::Fail(
+            "Random gave " + std::to_string(r) + " for [" + std::to_string(lo) + ", " + std::to_string(hi) + "]",
+            parts);
 }
 
 }  // namespace
@@ -116,8 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         fuzzsupport::Fail("IsChineseText without a CJK lead byte", parts);
 
     engine::Vec3 v = BaseCode::ParseVector3(a);
-    if ((v.x != 0 || v.y != 0 || v.z != 0) && a.size() >= 2 &&
-        std::count(a.begin() + 1, a.end() - 1, ',') != 2)
+    if ((v.x != 0 || v.y != 0 || v.z != 0) && a.size() >= 2 && std::count(a.begin() + 1, a.end() - 1, ',') != 2)
         fuzzsupport::Fail("ParseVector3 read a vector without exactly three parts", parts);
     CheckVectorRoundTrip(parts[3], parts);
 

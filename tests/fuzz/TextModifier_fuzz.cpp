@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     else modifier.WriteBelow(needle, text);
 
     std::string after = fuzzsupport::ReadBytes(path);
-    if (after != expected) fuzzsupport::Fail(bReplace ? "Replace wrote something else" : "WriteBelow wrote something else", parts);
+    if (after != expected)
+        fuzzsupport::Fail(bReplace ? "Replace wrote something else" : "WriteBelow wrote something else", parts);
     if (!fuzzsupport::ReadBytes(path + ".tmp").empty()) fuzzsupport::Fail("the temporary file was left behind", parts);
     return 0;
 }

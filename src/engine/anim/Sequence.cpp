@@ -112,16 +112,22 @@ void SequenceScheduler::Update() {
         auto& p = e.handle.promise();
         bool ready = false;
         switch (p.wait) {
-        case Sequence::promise_type::Wait::None: ready = true; break;
-        case Sequence::promise_type::Wait::Seconds: ready = Time::GetTime() >= p.resumeAt; break;
-        case Sequence::promise_type::Wait::Frame: ready = Time::GetFrameCount() >= p.resumeFrame; break;
-        case Sequence::promise_type::Wait::Until:
-            try {
-                ready = !p.until || p.until();
-            } catch (...) {
+            case Sequence::promise_type::Wait::None:
                 ready = true;
-            }
-            break;
+                break;
+            case Sequence::promise_type::Wait::Seconds:
+                ready = Time::GetTime() >= p.resumeAt;
+                break;
+            case Sequence::promise_type::Wait::Frame:
+                ready = Time::GetFrameCount() >= p.resumeFrame;
+                break;
+            case Sequence::promise_type::Wait::Until:
+                try {
+                    ready = !p.until || p.until();
+                } catch (...) {
+                    ready = true;
+                }
+                break;
         }
         if (!host->IsActiveAndEnabled()) ready = false;  // paused while the host is inactive
         if (!ready) continue;

@@ -23,8 +23,8 @@ public:
     struct promise_type {
         enum class Wait { None, Seconds, Frame, Until };
         Wait wait = Wait::None;
-        float resumeAt = 0;        // game clock
-        int resumeFrame = 0;       // frame counter
+        float resumeAt = 0;   // game clock
+        int resumeFrame = 0;  // frame counter
         std::function<bool()> until;
 
         Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }

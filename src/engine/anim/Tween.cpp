@@ -14,11 +14,16 @@ namespace engine {
 float EaseValue(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-    case Ease::InOutSine: return -(std::cos(std::numbers::pi_v<float> * t) - 1) / 2;
-    case Ease::InCubic: return t * t * t;
+        case Ease::Linear:
+            return t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::OutCubic:
+            return 1 - std::pow(1 - t, 3.0f);
+        case Ease::InOutSine:
+            return -(std::cos(std::numbers::pi_v<float> * t) - 1) / 2;
+        case Ease::InCubic:
+            return t * t * t;
     }
     return t;
 }
@@ -92,23 +97,27 @@ TweenHandle ValueTween(T* target, V to, float duration, Ease ease, Get get, Set 
 }  // namespace
 
 TweenHandle Tween::AnchorPos(RectTransform* rect, Vec2 to, float duration, Ease ease) {
-    return ValueTween(rect, to, duration, ease, [](RectTransform* r) { return r->GetAnchoredPosition(); },
-                      [](RectTransform* r, Vec2 v) { r->SetAnchoredPosition(v); });
+    return ValueTween(
+        rect, to, duration, ease, [](RectTransform* r) { return r->GetAnchoredPosition(); },
+        [](RectTransform* r, Vec2 v) { r->SetAnchoredPosition(v); });
 }
 
 TweenHandle Tween::SizeDelta(RectTransform* rect, Vec2 to, float duration, Ease ease) {
-    return ValueTween(rect, to, duration, ease, [](RectTransform* r) { return r->GetSizeDelta(); },
-                      [](RectTransform* r, Vec2 v) { r->SetSizeDelta(v); });
+    return ValueTween(
+        rect, to, duration, ease, [](RectTransform* r) { return r->GetSizeDelta(); },
+        [](RectTransform* r, Vec2 v) { r->SetSizeDelta(v); });
 }
 
 TweenHandle Tween::Scale(Node* node, Vec3 to, float duration, Ease ease) {
-    return ValueTween(node, to, duration, ease, [](Node* n) { return n->GetLocalScale(); },
-                      [](Node* n, Vec3 v) { n->SetLocalScale(v); });
+    return ValueTween(
+        node, to, duration, ease, [](Node* n) { return n->GetLocalScale(); },
+        [](Node* n, Vec3 v) { n->SetLocalScale(v); });
 }
 
 TweenHandle Tween::LocalPosition(Node* node, Vec3 to, float duration, Ease ease) {
-    return ValueTween(node, to, duration, ease, [](Node* n) { return n->GetLocalPosition(); },
-                      [](Node* n, Vec3 v) { n->SetLocalPosition(v); });
+    return ValueTween(
+        node, to, duration, ease, [](Node* n) { return n->GetLocalPosition(); },
+        [](Node* n, Vec3 v) { n->SetLocalPosition(v); });
 }
 
 void Tween::KillAll(const Object* target) {

@@ -47,9 +47,9 @@ public:
     }
 
     // Any callable; equal only to its own copies. An owner, when given, ends its validity.
-    template <class F, class = std::enable_if_t<std::is_invocable_v<F, Args...> &&
-                                                !std::is_pointer_v<std::decay_t<F>> &&
-                                                !std::is_same_v<std::decay_t<F>, Callback>>>
+    template <class F,
+              class = std::enable_if_t<std::is_invocable_v<F, Args...> && !std::is_pointer_v<std::decay_t<F>> &&
+                                       !std::is_same_v<std::decay_t<F>, Callback>>>
     Callback(F&& fn, const Object* owner = nullptr) {
         m_fn = std::function<void(Args...)>(std::forward<F>(fn));
         uint64_t key = detail::NextLambdaKey();

@@ -79,7 +79,9 @@ public:
     static const ClassInfo* Find(const std::string& name);
     static const ClassInfo* Find(std::type_index type);
     template <class T>
-    static const ClassInfo* Of() { return Find(typeid(T)); }
+    static const ClassInfo* Of() {
+        return Find(typeid(T));
+    }
 
     // Named static functions (for delegates created by type and method name).
     using StaticFunction = std::function<void(const MethodArgs&)>;
@@ -173,6 +175,5 @@ struct ClassRegistration {
 #define TILVANA_CONCAT(a, b) TILVANA_CONCAT_INNER(a, b)
 // Registers class T (named as written) with its base class name and a block
 // `[](engine::ClassBuilder<T>& c) { c.Field(...); c.Method(...); }`. Put it in the class's .cpp.
-#define TILVANA_REGISTER_CLASS(T, BASE, BLOCK)                                                    \
-    static const ::engine::ClassRegistration<T> TILVANA_CONCAT(s_classRegistration_, __LINE__)( \
-        #T, BASE, BLOCK)
+#define TILVANA_REGISTER_CLASS(T, BASE, BLOCK) \
+    static const ::engine::ClassRegistration<T> TILVANA_CONCAT(s_classRegistration_, __LINE__)(#T, BASE, BLOCK)

@@ -4,19 +4,19 @@
 #include <SDL_ttf.h>
 
 #include "engine/anim/Sequence.h"
-#include "engine/audio/AudioClip.h"
-#include "engine/resources/Resources.h"
 #include "engine/anim/Tween.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/EngineLog.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/net/UrlLoader.h"
-#include "engine/prefs/PlayerPrefs.h"
 #include "engine/platform/HeadlessBackend.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/WindowBackend.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/RenderQueue.h"
+#include "engine/resources/Resources.h"
 
 namespace engine {
 
@@ -33,7 +33,8 @@ Engine::Engine(const EngineConfig& config) : m_config(config) {
         return;
     }
     m_bOwnsSdl = true;
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) EngineLog::Error(std::string("Engine: TTF_Init failed: ") + TTF_GetError());
+    if (TTF_WasInit() == 0 && TTF_Init() != 0)
+        EngineLog::Error(std::string("Engine: TTF_Init failed: ") + TTF_GetError());
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     AudioDevice::Open();
     if (config.headless) m_backend = std::make_unique<HeadlessBackend>();

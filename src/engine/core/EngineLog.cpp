@@ -14,11 +14,16 @@ namespace engine {
 
 const char* LogTypeName(LogType type) {
     switch (type) {
-    case LogType::Error: return "Error";
-    case LogType::Assert: return "Assert";
-    case LogType::Warning: return "Warning";
-    case LogType::Log: return "Log";
-    case LogType::Exception: return "Exception";
+        case LogType::Error:
+            return "Error";
+        case LogType::Assert:
+            return "Assert";
+        case LogType::Warning:
+            return "Warning";
+        case LogType::Log:
+            return "Log";
+        case LogType::Exception:
+            return "Exception";
     }
     return "Unknown";
 }
@@ -47,11 +52,16 @@ LogState& State() {
 // Echo order of severity: Exception and Error first, then Assert, Warning, Log.
 int Severity(LogType type) {
     switch (type) {
-    case LogType::Exception: return 0;
-    case LogType::Error: return 1;
-    case LogType::Assert: return 2;
-    case LogType::Warning: return 3;
-    case LogType::Log: return 4;
+        case LogType::Exception:
+            return 0;
+        case LogType::Error:
+            return 1;
+        case LogType::Assert:
+            return 2;
+        case LogType::Warning:
+            return 3;
+        case LogType::Log:
+            return 4;
     }
     return 4;
 }
@@ -146,7 +156,10 @@ void EngineLog::Dispatch(LogType type, std::string_view text) {
             stack += '\n';
         }
         if (!found) {
-            for (const auto& frame : trace) { full += FrameText(frame); full += '\n'; }
+            for (const auto& frame : trace) {
+                full += FrameText(frame);
+                full += '\n';
+            }
             stack = std::move(full);
         }
     }

@@ -110,8 +110,8 @@ struct FieldTraits<Color> {
                     return "bad hex colour";
                 }
             }
-            out = Color::FromBytes(static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]),
-                                   static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3]));
+            out = Color::FromBytes(static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]),
+                                   static_cast<uint8_t>(v[3]));
             return {};
         }
         float v[4] = {1, 1, 1, 1};

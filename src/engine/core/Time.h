@@ -11,8 +11,8 @@ public:
     static constexpr float MAX_FRAME_TIME = 1.0f / 3.0f;
     static constexpr float FIXED_STEP = 0.02f;  // 50 Hz
 
-    static float GetTime() { return s_fTime; }               // game clock at the start of this frame
-    static float GetDeltaTime() { return s_fDeltaTime; }     // game seconds since the previous frame
+    static float GetTime() { return s_fTime; }            // game clock at the start of this frame
+    static float GetDeltaTime() { return s_fDeltaTime; }  // game seconds since the previous frame
     static float GetUnscaledDeltaTime() { return s_fUnscaledDeltaTime; }
     static float GetFixedDeltaTime() { return FIXED_STEP; }
     static int32_t GetFrameCount() { return s_nFrameCount; }

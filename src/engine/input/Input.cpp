@@ -10,11 +10,10 @@ InputState& InputState::Get() {
 }
 
 void InputState::BeginFrame() {
-    m_touches.erase(std::remove_if(m_touches.begin(), m_touches.end(),
-                                   [](const Touch& t) {
-                                       return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-                                   }),
-                    m_touches.end());
+    m_touches.erase(
+        std::remove_if(m_touches.begin(), m_touches.end(),
+                       [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+        m_touches.end());
     for (auto& t : m_touches) {
         t.deltaPosition = {};
         if (t.bPendingEnd) {
@@ -118,15 +117,33 @@ void InputState::Clear() { *this = InputState(); }
 void InputState::ApplyQueued() {
     for (const auto& e : m_script) {
         switch (e.kind) {
-        case ScriptKind::Down: PointerDown(0, e.pos); break;
-        case ScriptKind::Move: PointerMove(e.pos); break;
-        case ScriptKind::Up: PointerUp(0, e.pos); break;
-        case ScriptKind::KeyDown: Key(e.key, true); break;
-        case ScriptKind::KeyUp: Key(e.key, false); break;
-        case ScriptKind::FingerDown: FingerDown(e.fingerId, e.pos); break;
-        case ScriptKind::FingerMove: FingerMove(e.fingerId, e.pos); break;
-        case ScriptKind::FingerUp: FingerUp(e.fingerId, e.pos); break;
-        case ScriptKind::Cancel: CancelAll(); break;
+            case ScriptKind::Down:
+                PointerDown(0, e.pos);
+                break;
+            case ScriptKind::Move:
+                PointerMove(e.pos);
+                break;
+            case ScriptKind::Up:
+                PointerUp(0, e.pos);
+                break;
+            case ScriptKind::KeyDown:
+                Key(e.key, true);
+                break;
+            case ScriptKind::KeyUp:
+                Key(e.key, false);
+                break;
+            case ScriptKind::FingerDown:
+                FingerDown(e.fingerId, e.pos);
+                break;
+            case ScriptKind::FingerMove:
+                FingerMove(e.fingerId, e.pos);
+                break;
+            case ScriptKind::FingerUp:
+                FingerUp(e.fingerId, e.pos);
+                break;
+            case ScriptKind::Cancel:
+                CancelAll();
+                break;
         }
     }
     m_script.clear();

@@ -103,9 +103,7 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 std::string SizeCapText(std::size_t maxBytes) {
     return "Size cap exceeded: more than " + std::to_string(maxBytes) + " bytes";
@@ -321,8 +319,7 @@ void UrlLoader::ReadFile(const std::string& rawPath) {
 
 std::string UrlLoader::GetText() const {
     std::size_t skip = 0;
-    if (m_listBytes.size() >= 3 && m_listBytes[0] == 0xEF && m_listBytes[1] == 0xBB && m_listBytes[2] == 0xBF)
-        skip = 3;
+    if (m_listBytes.size() >= 3 && m_listBytes[0] == 0xEF && m_listBytes[1] == 0xBB && m_listBytes[2] == 0xBF) skip = 3;
     return std::string(m_listBytes.begin() + static_cast<std::ptrdiff_t>(skip), m_listBytes.end());
 }
 

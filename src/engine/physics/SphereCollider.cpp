@@ -18,8 +18,7 @@ bool SphereCollider::IntersectRay(const Ray& ray, float& distance) const {
     const Node* node = GetNode();
     if (!node) return false;
     const Vec3 scale = node->GetLossyScale();
-    const float radius =
-        std::fabs(m_fRadius) * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    const float radius = std::fabs(m_fRadius) * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
     if (!std::isfinite(radius)) return false;
     const Vec3 rel = ray.origin - WorldCenter(m_center);
     // |rel + t d|^2 = r^2 with |d| = 1.

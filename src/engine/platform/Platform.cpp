@@ -62,9 +62,8 @@ void Platform::SetAssetsFolder(std::string folder) { State().assetsFolder = std:
 
 SystemLanguage Platform::LanguageFromTag(const std::string& raw) {
     std::string tag = raw;
-    std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) {
-        return c == '_' ? '-' : static_cast<char>(std::tolower(c));
-    });
+    std::transform(tag.begin(), tag.end(), tag.begin(),
+                   [](unsigned char c) { return c == '_' ? '-' : static_cast<char>(std::tolower(c)); });
     if (auto dot = tag.find('.'); dot != std::string::npos) tag.resize(dot);  // "zh_CN.UTF-8"
     if (tag.rfind("zh", 0) == 0) {
         if (tag == "zh") return SystemLanguage::Chinese;

@@ -3,29 +3,43 @@
 #include <vector>
 
 #include "engine/core/EngineLog.h"
-#include "engine/render/Texture.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
 namespace {
 KeyCode MapKey(SDL_Keycode key) {
     switch (key) {
-    case SDLK_ESCAPE: return KeyCode::Escape;
-    case SDLK_AC_BACK: return KeyCode::Escape;
-    case SDLK_RETURN: return KeyCode::Return;
-    case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_LEFT: return KeyCode::Left;
-    case SDLK_RIGHT: return KeyCode::Right;
-    case SDLK_UP: return KeyCode::Up;
-    case SDLK_DOWN: return KeyCode::Down;
-    case SDLK_F1: return KeyCode::F1;
-    case SDLK_F2: return KeyCode::F2;
-    case SDLK_F3: return KeyCode::F3;
-    default: return KeyCode::None;
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
+        case SDLK_RETURN:
+            return KeyCode::Return;
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_LEFT:
+            return KeyCode::Left;
+        case SDLK_RIGHT:
+            return KeyCode::Right;
+        case SDLK_UP:
+            return KeyCode::Up;
+        case SDLK_DOWN:
+            return KeyCode::Down;
+        case SDLK_F1:
+            return KeyCode::F1;
+        case SDLK_F2:
+            return KeyCode::F2;
+        case SDLK_F3:
+            return KeyCode::F3;
+        default:
+            return KeyCode::None;
     }
 }
 }  // namespace
@@ -40,9 +54,9 @@ WindowBackend::~WindowBackend() {
 
 bool WindowBackend::Init(const EngineConfig& config) {
     m_bVsync = config.vsync;
-    m_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                config.windowWidth, config.windowHeight,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    m_window =
+        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.windowWidth,
+                         config.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_window) {
         EngineLog::Error(std::string("WindowBackend: cannot open a window: ") + SDL_GetError());
         return false;
@@ -79,42 +93,53 @@ void WindowBackend::PollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: Platform::RequestQuit(0); break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID) break;  // real touches arrive as fingers
-            input.PointerDown(e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2,
-                              ToScreen(e.button.x, e.button.y));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID) break;
-            input.PointerUp(e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2,
-                            ToScreen(e.button.x, e.button.y));
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            input.PointerMove(ToScreen(e.motion.x, e.motion.y));
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            Vec2 size = GetScreenSize();
-            Vec2 pos{e.tfinger.x * size.x, size.y - e.tfinger.y * size.y};
-            // The first finger is the primary touch (also the pointer); others follow.
-            int id = static_cast<int>(e.tfinger.fingerId % 9) + 1;
-            if (e.type == SDL_FINGERDOWN) input.FingerDown(id, pos);
-            else if (e.type == SDL_FINGERMOTION) input.FingerMove(id, pos);
-            else input.FingerUp(id, pos);
-            break;
-        }
-        case SDL_KEYDOWN:
-            if (!e.key.repeat) input.Key(MapKey(e.key.keysym.sym), true);
-            break;
-        case SDL_KEYUP: input.Key(MapKey(e.key.keysym.sym), false); break;
-        case SDL_TEXTINPUT: input.TypeText(e.text.text); break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.CancelAll();
-            break;
-        default: break;
+            case SDL_QUIT:
+                Platform::RequestQuit(0);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;  // real touches arrive as fingers
+                input.PointerDown(e.button.button == SDL_BUTTON_LEFT    ? 0
+                                  : e.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                        : 2,
+                                  ToScreen(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                input.PointerUp(e.button.button == SDL_BUTTON_LEFT    ? 0
+                                : e.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                      : 2,
+                                ToScreen(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                input.PointerMove(ToScreen(e.motion.x, e.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                Vec2 size = GetScreenSize();
+                Vec2 pos{e.tfinger.x * size.x, size.y - e.tfinger.y * size.y};
+                // The first finger is the primary touch (also the pointer); others follow.
+                int id = static_cast<int>(e.tfinger.fingerId % 9) + 1;
+                if (e.type == SDL_FINGERDOWN) input.FingerDown(id, pos);
+                else if (e.type == SDL_FINGERMOTION) input.FingerMove(id, pos);
+                else input.FingerUp(id, pos);
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) input.Key(MapKey(e.key.keysym.sym), true);
+                break;
+            case SDL_KEYUP:
+                input.Key(MapKey(e.key.keysym.sym), false);
+                break;
+            case SDL_TEXTINPUT:
+                input.TypeText(e.text.text);
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.CancelAll();
+                break;
+            default:
+                break;
         }
     }
 }

@@ -206,8 +206,8 @@ bool PlayerPrefs::Open(const std::string& filePath) {
         std::filesystem::create_directories(parent, ec);
         std::error_code statError;
         if (ec || !std::filesystem::is_directory(parent, statError)) {
-            EngineLog::Error("PlayerPrefs: cannot open " + filePath + " (folder cannot be made: " +
-                             (ec ? ec.message() : std::string("not a folder")) +
+            EngineLog::Error("PlayerPrefs: cannot open " + filePath +
+                             " (folder cannot be made: " + (ec ? ec.message() : std::string("not a folder")) +
                              "); preferences are kept in memory only");
             store.bNoFileReported = true;
             return false;
@@ -232,7 +232,8 @@ bool PlayerPrefs::Open(const std::string& filePath) {
         if (fresh.Failed()) {
             db.reset();
             EngineLog::Error("PlayerPrefs: " + filePath + " is damaged (" + err.message + "), kept as " + aside +
-                             "; a new store cannot be made (" + fresh.message + "); preferences are kept in memory only");
+                             "; a new store cannot be made (" + fresh.message +
+                             "); preferences are kept in memory only");
             store.bNoFileReported = true;
             return false;
         }

@@ -116,37 +116,37 @@ SDL_Rect ScreenRect() {
 SDL_Rect BoundsOf(const Command& c, const List& list) {
     SDL_Rect raw{};
     switch (c.kind) {
-    case CommandKind::FILL:
-        raw = c.bWholeTarget ? ScreenRect() : Cover(c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h);
-        break;
-    case CommandKind::COPY:
-        if (c.angle == 0) {
-            raw = Cover(c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h);
-        } else {
-            // The rotated rectangle's corners about the centre of rotation.
-            const float cx = c.dst.x + (c.bCenter ? c.center.x : c.dst.w / 2);
-            const float cy = c.dst.y + (c.bCenter ? c.center.y : c.dst.h / 2);
-            const double rad = c.angle * M_PI / 180.0;
-            const float cs = static_cast<float>(std::cos(rad)), sn = static_cast<float>(std::sin(rad));
+        case CommandKind::FILL:
+            raw = c.bWholeTarget ? ScreenRect() : Cover(c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h);
+            break;
+        case CommandKind::COPY:
+            if (c.angle == 0) {
+                raw = Cover(c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h);
+            } else {
+                // The rotated rectangle's corners about the centre of rotation.
+                const float cx = c.dst.x + (c.bCenter ? c.center.x : c.dst.w / 2);
+                const float cy = c.dst.y + (c.bCenter ? c.center.y : c.dst.h / 2);
+                const double rad = c.angle * M_PI / 180.0;
+                const float cs = static_cast<float>(std::cos(rad)), sn = static_cast<float>(std::sin(rad));
+                float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+                const float xs[2] = {c.dst.x, c.dst.x + c.dst.w}, ys[2] = {c.dst.y, c.dst.y + c.dst.h};
+                for (float x : xs)
+                    for (float y : ys) {
+                        const float rx = cx + (x - cx) * cs - (y - cy) * sn, ry = cy + (x - cx) * sn + (y - cy) * cs;
+                        x0 = std::min(x0, rx), y0 = std::min(y0, ry), x1 = std::max(x1, rx), y1 = std::max(y1, ry);
+                    }
+                raw = Cover(x0, y0, x1, y1);
+            }
+            break;
+        case CommandKind::GEOMETRY: {
             float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-            const float xs[2] = {c.dst.x, c.dst.x + c.dst.w}, ys[2] = {c.dst.y, c.dst.y + c.dst.h};
-            for (float x : xs)
-                for (float y : ys) {
-                    const float rx = cx + (x - cx) * cs - (y - cy) * sn, ry = cy + (x - cx) * sn + (y - cy) * cs;
-                    x0 = std::min(x0, rx), y0 = std::min(y0, ry), x1 = std::max(x1, rx), y1 = std::max(y1, ry);
-                }
-            raw = Cover(x0, y0, x1, y1);
+            for (uint32_t i = 0; i < c.vertexCount; ++i) {
+                const SDL_FPoint& p = list.vertices[c.firstVertex + i].position;
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+            }
+            raw = c.vertexCount ? Cover(x0, y0, x1, y1) : SDL_Rect{0, 0, 0, 0};
+            break;
         }
-        break;
-    case CommandKind::GEOMETRY: {
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (uint32_t i = 0; i < c.vertexCount; ++i) {
-            const SDL_FPoint& p = list.vertices[c.firstVertex + i].position;
-            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-        }
-        raw = c.vertexCount ? Cover(x0, y0, x1, y1) : SDL_Rect{0, 0, 0, 0};
-        break;
-    }
     }
     raw = Intersect(raw, ScreenRect());
     return c.bClip ? Intersect(raw, c.clip) : raw;
@@ -160,18 +160,20 @@ bool SameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
 // The same command draws the same pixels.
 bool SameCommand(const Command& a, const List& la, const Command& b, const List& lb) {
     if (a.kind != b.kind || a.texture != b.texture || a.textureStamp != b.textureStamp || a.scaleMode != b.scaleMode ||
-        !SameColor(a.color, b.color) || a.blend != b.blend || a.bClip != b.bClip || (a.bClip && !SameRect(a.clip, b.clip)))
+        !SameColor(a.color, b.color) || a.blend != b.blend || a.bClip != b.bClip ||
+        (a.bClip && !SameRect(a.clip, b.clip)))
         return false;
     switch (a.kind) {
-    case CommandKind::FILL: return a.bWholeTarget == b.bWholeTarget && (a.bWholeTarget || SameFRect(a.dst, b.dst));
-    case CommandKind::COPY:
-        return SameRect(a.src, b.src) && SameFRect(a.dst, b.dst) && a.angle == b.angle && a.flip == b.flip &&
-               a.bCenter == b.bCenter && (!a.bCenter || (a.center.x == b.center.x && a.center.y == b.center.y));
-    case CommandKind::GEOMETRY:
-        if (a.vertexCount != b.vertexCount || a.indexCount != b.indexCount) return false;
-        for (uint32_t i = 0; i < a.vertexCount; ++i)
-            if (!SameVertex(la.vertices[a.firstVertex + i], lb.vertices[b.firstVertex + i])) return false;
-        return std::memcmp(&la.indices[a.firstIndex], &lb.indices[b.firstIndex], a.indexCount * sizeof(int)) == 0;
+        case CommandKind::FILL:
+            return a.bWholeTarget == b.bWholeTarget && (a.bWholeTarget || SameFRect(a.dst, b.dst));
+        case CommandKind::COPY:
+            return SameRect(a.src, b.src) && SameFRect(a.dst, b.dst) && a.angle == b.angle && a.flip == b.flip &&
+                   a.bCenter == b.bCenter && (!a.bCenter || (a.center.x == b.center.x && a.center.y == b.center.y));
+        case CommandKind::GEOMETRY:
+            if (a.vertexCount != b.vertexCount || a.indexCount != b.indexCount) return false;
+            for (uint32_t i = 0; i < a.vertexCount; ++i)
+                if (!SameVertex(la.vertices[a.firstVertex + i], lb.vertices[b.firstVertex + i])) return false;
+            return std::memcmp(&la.indices[a.firstIndex], &lb.indices[b.firstIndex], a.indexCount * sizeof(int)) == 0;
     }
     return false;
 }
@@ -217,9 +219,9 @@ struct Prepared {
     std::size_t bytes = 0;
 };
 
-constexpr int MAX_PREPARED_PIXELS = 1024 * 1024;          // one entry at most this big
-constexpr std::size_t MAX_PREPARED_BYTES = 16u << 20;     // all entries together
-constexpr uint64_t PREPARED_IDLE_FRAMES = 120;            // unused this long: dropped
+constexpr int MAX_PREPARED_PIXELS = 1024 * 1024;       // one entry at most this big
+constexpr std::size_t MAX_PREPARED_BYTES = 16u << 20;  // all entries together
+constexpr uint64_t PREPARED_IDLE_FRAMES = 120;         // unused this long: dropped
 
 struct PreparedCache {
     SDL_Renderer* renderer = nullptr;  // the engine's software renderer the entries belong to
@@ -268,19 +270,22 @@ SDL_Texture* MakePrepared(SDL_Renderer* renderer, const Texture& owner, const Pr
         const int w = owner.GetWidth(), h = owner.GetHeight();
         for (int row = 0; row < k.sh; ++row) {
             const int y = std::clamp(k.sy + row, 0, h - 1);
-            auto* out = reinterpret_cast<Color32*>(static_cast<uint8_t*>(part->pixels) + static_cast<std::size_t>(row) * part->pitch);
+            auto* out = reinterpret_cast<Color32*>(static_cast<uint8_t*>(part->pixels) +
+                                                   static_cast<std::size_t>(row) * part->pitch);
             const Color32* in = &pixels[static_cast<std::size_t>(h - 1 - y) * w];
             for (int col = 0; col < k.sw; ++col) out[col] = in[std::clamp(k.sx + col, 0, w - 1)];
         }
         SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
-        const int stretched = k.scaleMode == SDL_ScaleModeNearest ? SDL_SoftStretch(part, nullptr, sized, nullptr)
-                                                                    : SDL_SoftStretchLinear(part, nullptr, sized, nullptr);
+        const int stretched = k.scaleMode == SDL_ScaleModeNearest
+                                  ? SDL_SoftStretch(part, nullptr, sized, nullptr)
+                                  : SDL_SoftStretchLinear(part, nullptr, sized, nullptr);
         if (stretched == 0) {
             const uint8_t mr = static_cast<uint8_t>(k.color >> 24), mg = static_cast<uint8_t>(k.color >> 16);
             const uint8_t mb = static_cast<uint8_t>(k.color >> 8), ma = static_cast<uint8_t>(k.color);
             bOpaque = true;
             for (int row = 0; row < k.dh; ++row) {
-                auto* line = reinterpret_cast<Color32*>(static_cast<uint8_t*>(sized->pixels) + static_cast<std::size_t>(row) * sized->pitch);
+                auto* line = reinterpret_cast<Color32*>(static_cast<uint8_t*>(sized->pixels) +
+                                                        static_cast<std::size_t>(row) * sized->pitch);
                 for (int col = 0; col < k.dw; ++col) {
                     Color32& c = line[col];
                     c.r = static_cast<uint8_t>(c.r * mr / 255);
@@ -333,7 +338,14 @@ bool CopyPrepared(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& 
     PreparedCache& cache = Cache();
     SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
     SDL_GetTextureScaleMode(texture, &scaleMode);
-    const PreparedKey key{texture, stamp, src.x, src.y, src.w, src.h, dw, dh,
+    const PreparedKey key{texture,
+                          stamp,
+                          src.x,
+                          src.y,
+                          src.w,
+                          src.h,
+                          dw,
+                          dh,
                           (static_cast<uint32_t>(color.r) << 24) | (static_cast<uint32_t>(color.g) << 16) |
                               (static_cast<uint32_t>(color.b) << 8) | color.a,
                           static_cast<int>(scaleMode)};
@@ -421,18 +433,21 @@ bool DoGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* 
 
 void Execute(SDL_Renderer* renderer, const Command& c, const List& list) {
     switch (c.kind) {
-    case CommandKind::FILL: DoFill(renderer, c.bWholeTarget ? nullptr : &c.dst, c.color, c.blend); break;
-    case CommandKind::COPY:
-        DoCopy(renderer, c.texture, c.src, c.dst, c.color, c.blend, c.angle, c.bCenter ? &c.center : nullptr, c.flip);
-        break;
-    case CommandKind::GEOMETRY:
-        if (!DoGeometry(renderer, c.texture, &list.vertices[c.firstVertex], static_cast<int>(c.vertexCount),
-                        &list.indices[c.firstIndex], static_cast<int>(c.indexCount)) &&
-            !S().bLoggedGeometryFailure) {
-            S().bLoggedGeometryFailure = true;
-            EngineLog::Error(std::string("DrawList: cannot draw triangles: ") + SDL_GetError());
-        }
-        break;
+        case CommandKind::FILL:
+            DoFill(renderer, c.bWholeTarget ? nullptr : &c.dst, c.color, c.blend);
+            break;
+        case CommandKind::COPY:
+            DoCopy(renderer, c.texture, c.src, c.dst, c.color, c.blend, c.angle, c.bCenter ? &c.center : nullptr,
+                   c.flip);
+            break;
+        case CommandKind::GEOMETRY:
+            if (!DoGeometry(renderer, c.texture, &list.vertices[c.firstVertex], static_cast<int>(c.vertexCount),
+                            &list.indices[c.firstIndex], static_cast<int>(c.indexCount)) &&
+                !S().bLoggedGeometryFailure) {
+                S().bLoggedGeometryFailure = true;
+                EngineLog::Error(std::string("DrawList: cannot draw triangles: ") + SDL_GetError());
+            }
+            break;
     }
 }
 
@@ -477,7 +492,8 @@ void DrawList::SetClip(SDL_Renderer* renderer, const SDL_Rect* clip) {
 }
 
 void DrawList::Copy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
-                    SDL_Color color, SDL_BlendMode blend, double angle, const SDL_FPoint* center, SDL_RendererFlip flip) {
+                    SDL_Color color, SDL_BlendMode blend, double angle, const SDL_FPoint* center,
+                    SDL_RendererFlip flip) {
     if (!renderer || !texture) return;
     if (!Records(renderer)) {
         DoCopy(renderer, texture, src, dst, color, blend, angle, center, flip);

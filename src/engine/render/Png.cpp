@@ -36,7 +36,8 @@ constexpr std::size_t MAX_CHUNK_CACHE_BYTES = 128u << 20;
 }  // namespace
 
 bool Png::IsPng(std::span<const uint8_t> bytes) {
-    return bytes.size() >= sizeof(PNG_SIGNATURE) && std::memcmp(bytes.data(), PNG_SIGNATURE, sizeof(PNG_SIGNATURE)) == 0;
+    return bytes.size() >= sizeof(PNG_SIGNATURE) &&
+           std::memcmp(bytes.data(), PNG_SIGNATURE, sizeof(PNG_SIGNATURE)) == 0;
 }
 
 // ---- [encode] ------------------------------------------------------------------------------------
@@ -65,7 +66,8 @@ std::vector<uint8_t> Png::Encode(const Texture& texture) {
     // of the single filters on a 720 x 1280 photo (bench/png_bench.cpp).
     if (!err) err = spng_set_option(enc.ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
     if (!err) err = spng_set_ihdr(enc.ctx, &ihdr);
-    if (!err) err = spng_encode_image(enc.ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+    if (!err)
+        err = spng_encode_image(enc.ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
 
     // PNG rows run from the top, texture rows from the bottom: feed the rows in reverse.
     const std::vector<Color32>& pixels = texture.GetPixels();

@@ -38,8 +38,9 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, const R
     const Rect bounds(0, 0, static_cast<float>(texture->GetWidth()), static_cast<float>(texture->GetHeight()));
     Rect clamped = rect.Intersect(bounds);
     if (clamped.width <= 0 || clamped.height <= 0) {
-        EngineLog::Error("Sprite: rectangle " + Describe(rect) + " lies outside the " + std::to_string(texture->GetWidth()) +
-                         " x " + std::to_string(texture->GetHeight()) + " texture");
+        EngineLog::Error("Sprite: rectangle " + Describe(rect) + " lies outside the " +
+                         std::to_string(texture->GetWidth()) + " x " + std::to_string(texture->GetHeight()) +
+                         " texture");
         return nullptr;
     }
     if (!(clamped == rect)) {

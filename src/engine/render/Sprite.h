@@ -19,7 +19,8 @@ namespace engine {
 
 class Sprite : public Object, public std::enable_shared_from_this<Sprite> {
 public:
-    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, const Rect& rect, Vec2 pivot = {0.5f, 0.5f});
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, const Rect& rect,
+                                          Vec2 pivot = {0.5f, 0.5f});
 
     // The whole texture, pivot at its bottom-left corner.
     static std::shared_ptr<Sprite> CreateWhole(std::shared_ptr<Texture> texture, Vec2 pivot = {0.0f, 0.0f});

@@ -36,7 +36,8 @@ public:
     int GetRenderOrder() const override { return SpriteRenderer::RENDER_ORDER; }
     void Render(const RenderContext& context) override {
         if (!context.renderer) return;
-        if (Camera* camera = WorldCamera::GetMain()) SpriteRenderer::DrawAll(context.renderer, camera, context.screenSize);
+        if (Camera* camera = WorldCamera::GetMain())
+            SpriteRenderer::DrawAll(context.renderer, camera, context.screenSize);
     }
 };
 

@@ -86,8 +86,8 @@ std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* source, const std::stri
     const auto* base = static_cast<const uint8_t*>(rgba->pixels);
     for (int row = 0; row < h; ++row) {
         // Surface rows run from the top; texture rows from the bottom.
-        std::memcpy(&pixels[static_cast<std::size_t>(h - 1 - row) * w], base + static_cast<std::size_t>(row) * rgba->pitch,
-                    static_cast<std::size_t>(w) * 4);
+        std::memcpy(&pixels[static_cast<std::size_t>(h - 1 - row) * w],
+                    base + static_cast<std::size_t>(row) * rgba->pitch, static_cast<std::size_t>(w) * 4);
     }
     SDL_UnlockSurface(rgba.get());
     if (!bAlpha) {
@@ -158,7 +158,8 @@ std::shared_ptr<Texture> Texture::LoadFromMemory(std::span<const uint8_t> bytes,
         EngineLog::Error("Texture: " + name + " is a truncated or damaged JPEG");
         return nullptr;
     }
-    SDL_RWops* rw = bytes.size() <= INT32_MAX ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
+    SDL_RWops* rw =
+        bytes.size() <= INT32_MAX ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
     if (!rw) {
         EngineLog::Error("Texture: cannot read " + name + ": " + SDL_GetError());
         return nullptr;
@@ -228,7 +229,8 @@ void Texture::SetFilterMode(FilterMode mode) {
     if (mode == m_filter) return;
     m_filter = mode;
     if (m_gpuTexture) {
-        SDL_SetTextureScaleMode(m_gpuTexture.get(), mode == FilterMode::LINEAR ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(m_gpuTexture.get(),
+                                mode == FilterMode::LINEAR ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
 }
 
@@ -239,10 +241,11 @@ SDL_Texture* Texture::GetSdlTexture(SDL_Renderer* renderer) {
     if (m_nGpuVersion == m_nPixelVersion) return m_bGpuFailed ? nullptr : m_gpuTexture.get();
     if (!m_gpuTexture) {
         m_gpuRenderer = renderer;
-        SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, m_nWidth, m_nHeight);
+        SDL_Texture* made =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, m_nWidth, m_nHeight);
         if (!made) {
-            EngineLog::Error("Texture: cannot create a " + std::to_string(m_nWidth) + " x " + std::to_string(m_nHeight) +
-                             " GPU texture: " + SDL_GetError());
+            EngineLog::Error("Texture: cannot create a " + std::to_string(m_nWidth) + " x " +
+                             std::to_string(m_nHeight) + " GPU texture: " + SDL_GetError());
             m_bGpuFailed = true;
             m_nGpuVersion = m_nPixelVersion;
             return nullptr;

@@ -20,8 +20,7 @@ void Merge(nlohmann::json& into, const nlohmann::json& from) {
     for (auto it = from.begin(); it != from.end(); ++it) {
         if (it.value().is_object() && into.contains(it.key()) && into[it.key()].is_object())
             Merge(into[it.key()], it.value());
-        else
-            into[it.key()] = it.value();
+        else into[it.key()] = it.value();
     }
 }
 

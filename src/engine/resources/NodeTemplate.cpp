@@ -47,7 +47,8 @@ std::string Validate(const nlohmann::json& j, const std::string& path) {
             for (const char* k : RECT_KEYS) known = known || it.key() == k;
             if (!known) return here + ": unknown rect key \"" + it.key() + "\"";
             const auto& v = it.value();
-            if (!v.is_array() || v.size() < 2 || v.size() > 3) return here + ": rect \"" + it.key() + "\" must be 2 numbers";
+            if (!v.is_array() || v.size() < 2 || v.size() > 3)
+                return here + ": rect \"" + it.key() + "\" must be 2 numbers";
             for (auto& n : v)
                 if (!n.is_number()) return here + ": rect \"" + it.key() + "\" must be numbers";
         }
@@ -67,7 +68,8 @@ std::string Validate(const nlohmann::json& j, const std::string& path) {
                 if (!info->FindField(it.key()))
                     return here + ": component \"" + type + "\" has no field \"" + it.key() + "\"";
             }
-            if (c.contains("enabled") && !c["enabled"].is_boolean()) return here + ": \"enabled\" must be true or false";
+            if (c.contains("enabled") && !c["enabled"].is_boolean())
+                return here + ": \"enabled\" must be true or false";
         }
     }
     if (j.contains("children")) {
@@ -94,7 +96,7 @@ Vec2 ReadVec2(const nlohmann::json& v) { return {v[0].get<float>(), v[1].get<flo
 struct Built {
     const nlohmann::json* json;
     Node* node;
-    std::string path;  // for errors
+    std::string path;                    // for errors
     std::vector<Component*> components;  // in template order (the RectTransform not included)
 };
 

@@ -95,9 +95,9 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAllSprites(const std::string
         }
     }
     if (sprites.empty()) {
-        auto whole = Sprite::Create(texture, Rect{0, 0, static_cast<float>(texture->GetWidth()),
-                                                  static_cast<float>(texture->GetHeight())},
-                                    {0.5f, 0.5f});
+        auto whole = Sprite::Create(
+            texture, Rect{0, 0, static_cast<float>(texture->GetWidth()), static_cast<float>(texture->GetHeight())},
+            {0.5f, 0.5f});
         if (whole) sprites.push_back(whole);
     }
     cache.sprites[path] = sprites;

@@ -268,8 +268,8 @@ Component* Node::AddComponentByName(const std::string& className, bool runCreate
 }
 
 void Node::RemoveComponentNow(Component* component) {
-    auto it = std::find_if(m_components.begin(), m_components.end(),
-                           [component](auto& p) { return p.get() == component; });
+    auto it =
+        std::find_if(m_components.begin(), m_components.end(), [component](auto& p) { return p.get() == component; });
     if (it == m_components.end()) return;
     if (!component->m_bDestroyHookRun) {
         component->m_bDestroyHookRun = true;

@@ -55,11 +55,20 @@ public:
 
     // ---- transform (rotation is about z, in degrees)
     Vec3 GetLocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vec3 p) { m_localPosition = p; MarkChanged(); }
+    void SetLocalPosition(Vec3 p) {
+        m_localPosition = p;
+        MarkChanged();
+    }
     Vec3 GetLocalScale() const { return m_localScale; }
-    void SetLocalScale(Vec3 s) { m_localScale = s; MarkChanged(); }
+    void SetLocalScale(Vec3 s) {
+        m_localScale = s;
+        MarkChanged();
+    }
     float GetLocalRotation() const { return m_fLocalRotation; }
-    void SetLocalRotation(float degrees) { m_fLocalRotation = degrees; MarkChanged(); }
+    void SetLocalRotation(float degrees) {
+        m_fLocalRotation = degrees;
+        MarkChanged();
+    }
     Vec3 GetPosition() const;  // world position (scale of ancestors applies, rotation ignored)
     void SetPosition(Vec3 world);
     Vec3 GetLossyScale() const;

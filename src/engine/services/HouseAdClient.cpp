@@ -79,14 +79,14 @@ public:
         overlay->m_onClosed = std::move(onClosed);
         Ref<HouseAdOverlay> self(overlay);
         OverlayBuilder::AddBlocker(root, DIM);
-        Image* picture = OverlayBuilder::AddImage(root, "Picture", picturePath, {0, -20}, {640, 1080},
-                                                  Color::White(), true);
+        Image* picture =
+            OverlayBuilder::AddImage(root, "Picture", picturePath, {0, -20}, {640, 1080}, Color::White(), true);
         auto* pictureButton = picture->GetNode()->AddComponent<Button>();
         if (onPictureTapped) pictureButton->AddOnClick(std::move(onPictureTapped));
         OverlayBuilder::AddText(root, "Caption", caption, 24, {-250, 545}, {140, 36}, Color::White(),
                                 TextAnchor::MiddleLeft);
-        OverlayBuilder::AddButton(root, "Close", "Textures/UI/RoundButtonBlue", "Textures/UI/IconClose",
-                                  {285, 555}, {99, 105}, [self] {
+        OverlayBuilder::AddButton(root, "Close", "Textures/UI/RoundButtonBlue", "Textures/UI/IconClose", {285, 555},
+                                  {99, 105}, [self] {
                                       if (HouseAdOverlay* o = self.Get()) o->Close();
                                   });
         return overlay;

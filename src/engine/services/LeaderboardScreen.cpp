@@ -49,8 +49,7 @@ LeaderboardScreen* LeaderboardScreen::Show(const std::vector<LeaderboardBoardVie
     OverlayBuilder::AddBlocker(root, DIM);
     Node* panel = OverlayBuilder::AddImage(root, "Panel", "Textures/UI/Panel", {0, 0}, {640, 880})->GetNode();
     const bool bChinese = IsChinese();
-    OverlayBuilder::AddText(panel, "Title", bChinese ? "排行榜" : "Leaderboards", 40, {0, 385}, {460, 60},
-                            PANEL_TEXT);
+    OverlayBuilder::AddText(panel, "Title", bChinese ? "排行榜" : "Leaderboards", 40, {0, 385}, {460, 60}, PANEL_TEXT);
     OverlayBuilder::AddButton(panel, "Close", "Textures/UI/RoundButtonBlue", "Textures/UI/IconClose", {272, 392},
                               {99, 105}, [self] {
                                   if (LeaderboardScreen* s = self.Get()) s->Close();
@@ -77,8 +76,8 @@ LeaderboardScreen* LeaderboardScreen::Show(const std::vector<LeaderboardBoardVie
                                     {ROW_WIDTH - 40, rowHeight}, MUTED_TEXT, TextAnchor::MiddleLeft);
         for (std::size_t i = 0; i < board.listEntries.size(); ++i) {
             const LeaderboardEntry& e = board.listEntries[i];
-            Node* row = OverlayBuilder::AddCentered(block, "Row_" + std::to_string(i), {0, rowY},
-                                                    {ROW_WIDTH, rowHeight});
+            Node* row =
+                OverlayBuilder::AddCentered(block, "Row_" + std::to_string(i), {0, rowY}, {ROW_WIDTH, rowHeight});
             if (static_cast<int>(i) == board.nOwnIndex) {
                 Image* mark = OverlayBuilder::AddImage(row, "OwnMark", "", {0, 0}, {ROW_WIDTH, rowHeight}, OWN_ROW);
                 mark->SetRaycastTarget(false);

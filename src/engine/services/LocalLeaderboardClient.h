@@ -18,7 +18,7 @@ struct LeaderboardBoardView {
     std::string strId;
     std::string strTitle;
     std::vector<LeaderboardEntry> listEntries;  // best first
-    int nOwnIndex = -1;                          // the player's best in listEntries, -1 when absent
+    int nOwnIndex = -1;                         // the player's best in listEntries, -1 when absent
 };
 
 class LocalLeaderboardClient : public ILeaderboardClient {

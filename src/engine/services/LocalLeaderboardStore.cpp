@@ -117,8 +117,7 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
 bool LocalLeaderboardStore::AddScore(const std::string& board, const std::string& player, int64_t score) {
     if (!EnsureOpen()) return false;
     sqlite3* db = m_db->handle.get();
-    StmtHandle stmt =
-        Prepare(db, "INSERT INTO scores (board, player, score, reported_at) VALUES (?1, ?2, ?3, ?4)");
+    StmtHandle stmt = Prepare(db, "INSERT INTO scores (board, player, score, reported_at) VALUES (?1, ?2, ?3, ?4)");
     if (!stmt) return false;
     BindText(stmt.get(), 1, board);
     BindText(stmt.get(), 2, player);

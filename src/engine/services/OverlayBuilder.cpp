@@ -62,8 +62,8 @@ Image* OverlayBuilder::AddImage(Node* parent, const std::string& name, const std
     return image;
 }
 
-Text* OverlayBuilder::AddText(Node* parent, const std::string& name, const std::string& text, int fontSize,
-                              Vec2 center, Vec2 size, Color color, TextAnchor alignment) {
+Text* OverlayBuilder::AddText(Node* parent, const std::string& name, const std::string& text, int fontSize, Vec2 center,
+                              Vec2 size, Color color, TextAnchor alignment) {
     auto* label = AddCentered(parent, name, center, size)->AddComponent<Text>();
     label->SetFontSize(fontSize);
     label->SetAlignment(alignment);

@@ -33,8 +33,8 @@ public:
     // A full-screen tint that also catches every tap meant for what lies below.
     static Image* AddBlocker(Node* parent, Color color);
     // An image of the sprite at `spritePath` (a plain quad in `color` when it cannot be loaded).
-    static Image* AddImage(Node* parent, const std::string& name, const std::string& spritePath, Vec2 center,
-                           Vec2 size, Color color = Color::White(), bool preserveAspect = false);
+    static Image* AddImage(Node* parent, const std::string& name, const std::string& spritePath, Vec2 center, Vec2 size,
+                           Color color = Color::White(), bool preserveAspect = false);
     static Text* AddText(Node* parent, const std::string& name, const std::string& text, int fontSize, Vec2 center,
                          Vec2 size, Color color, TextAnchor alignment = TextAnchor::MiddleCenter);
     // A button on the background sprite, with an optional icon laid over it.

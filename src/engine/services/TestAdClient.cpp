@@ -30,7 +30,8 @@ void TestInterstitialAd::RaiseLoaded(bool bFromWorkerThread) {
     OnWorkerIf(bFromWorkerThread, [this] { OnAdLoaded.Raise(m_strName, AdEventArgs{"loaded"}); });
 }
 void TestInterstitialAd::RaiseFailedToLoad(const std::string& message, bool bFromWorkerThread) {
-    OnWorkerIf(bFromWorkerThread, [this, message] { OnAdFailedToLoad.Raise(m_strName, AdFailedToLoadEventArgs{message}); });
+    OnWorkerIf(bFromWorkerThread,
+               [this, message] { OnAdFailedToLoad.Raise(m_strName, AdFailedToLoadEventArgs{message}); });
 }
 void TestInterstitialAd::RaiseOpening() { OnAdOpening.Raise(m_strName, AdEventArgs{}); }
 void TestInterstitialAd::RaiseClosed() { OnAdClosed.Raise(m_strName, AdEventArgs{}); }

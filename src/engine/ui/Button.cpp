@@ -6,7 +6,9 @@
 namespace engine {
 
 struct ButtonRegistration {
-    static void Register(ClassBuilder<Button>& c) { c.Field("onClick", &Button::m_strOnClick).Method("Click", &Button::Click); }
+    static void Register(ClassBuilder<Button>& c) {
+        c.Field("onClick", &Button::m_strOnClick).Method("Click", &Button::Click);
+    }
 };
 TILVANA_REGISTER_CLASS(Button, "Selectable", ButtonRegistration::Register);
 

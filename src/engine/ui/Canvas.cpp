@@ -220,14 +220,16 @@ namespace {
 bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 }  // namespace
 
-bool Canvas::DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices) {
+bool Canvas::DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& verts,
+                              const std::vector<int>& indices) {
     // The quad layout of VertexHelper::AddQuad: corners (min,min) (min,max) (max,max) (max,min),
     // triangles (0,1,2) (2,3,0), one colour.
     if (verts.size() % 4 != 0 || indices.size() != verts.size() / 4 * 6) return false;
     for (std::size_t q = 0; q < verts.size() / 4; ++q) {
         const int b = static_cast<int>(q * 4);
         const int* ix = &indices[q * 6];
-        if (ix[0] != b || ix[1] != b + 1 || ix[2] != b + 2 || ix[3] != b + 2 || ix[4] != b + 3 || ix[5] != b) return false;
+        if (ix[0] != b || ix[1] != b + 1 || ix[2] != b + 2 || ix[3] != b + 2 || ix[4] != b + 3 || ix[5] != b)
+            return false;
         const SDL_Vertex* v = &verts[q * 4];
         if (v[0].position.x != v[1].position.x || v[2].position.x != v[3].position.x ||
             v[0].position.y != v[3].position.y || v[1].position.y != v[2].position.y)
@@ -235,7 +237,8 @@ bool Canvas::DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex
         if (v[0].tex_coord.x != v[1].tex_coord.x || v[2].tex_coord.x != v[3].tex_coord.x ||
             v[0].tex_coord.y != v[3].tex_coord.y || v[1].tex_coord.y != v[2].tex_coord.y)
             return false;
-        if (!SameColor(v[0].color, v[1].color) || !SameColor(v[0].color, v[2].color) || !SameColor(v[0].color, v[3].color))
+        if (!SameColor(v[0].color, v[1].color) || !SameColor(v[0].color, v[2].color) ||
+            !SameColor(v[0].color, v[3].color))
             return false;
     }
     int tw = 0, th = 0;
@@ -253,10 +256,22 @@ bool Canvas::DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex
         float x0 = v[0].position.x, x1 = v[2].position.x, y0 = v[0].position.y, y1 = v[1].position.y;
         float u0 = v[0].tex_coord.x, u1 = v[2].tex_coord.x, t0 = v[0].tex_coord.y, t1 = v[1].tex_coord.y;
         d.flip = SDL_FLIP_NONE;
-        if (x1 < x0) { std::swap(x0, x1); std::swap(u0, u1); }
-        if (y1 < y0) { std::swap(y0, y1); std::swap(t0, t1); }
-        if (u1 < u0) { std::swap(u0, u1); d.flip |= SDL_FLIP_HORIZONTAL; }
-        if (t1 < t0) { std::swap(t0, t1); d.flip |= SDL_FLIP_VERTICAL; }
+        if (x1 < x0) {
+            std::swap(x0, x1);
+            std::swap(u0, u1);
+        }
+        if (y1 < y0) {
+            std::swap(y0, y1);
+            std::swap(t0, t1);
+        }
+        if (u1 < u0) {
+            std::swap(u0, u1);
+            d.flip |= SDL_FLIP_HORIZONTAL;
+        }
+        if (t1 < t0) {
+            std::swap(t0, t1);
+            d.flip |= SDL_FLIP_VERTICAL;
+        }
         d.dst = {x0, y0, x1 - x0, y1 - y0};
         if (d.dst.w <= 0 || d.dst.h <= 0) return false;
         d.color = v[0].color;
@@ -270,7 +285,9 @@ bool Canvas::DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex
     };
     auto draw = [&](const QuadDraw& d) {
         if (!texture) DrawList::Fill(m_renderer, &d.dst, d.color, d.blend);
-        else DrawList::Copy(m_renderer, texture, d.src, d.dst, d.color, d.blend, 0, nullptr, static_cast<SDL_RendererFlip>(d.flip));
+        else
+            DrawList::Copy(m_renderer, texture, d.src, d.dst, d.color, d.blend, 0, nullptr,
+                           static_cast<SDL_RendererFlip>(d.flip));
     };
     // When the last quad (the graphic itself, after the copies an Outline puts below it) overwrites
     // its rectangle, the earlier quads are drawn only outside it: what they would put inside is
@@ -307,7 +324,8 @@ bool Canvas::DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex
         };
         for (const SDL_Rect& part : parts) {
             SDL_Rect clipped{0, 0, 0, 0};
-            if ((part.w <= 0 || part.h <= 0 || !SDL_IntersectRect(&part, &m_currentClip, &clipped)) && !keepEmpty) continue;
+            if ((part.w <= 0 || part.h <= 0 || !SDL_IntersectRect(&part, &m_currentClip, &clipped)) && !keepEmpty)
+                continue;
             DrawList::SetClip(m_renderer, &clipped);
             draw(d);
         }

@@ -90,8 +90,9 @@ TTF_Font* FontCache::Get(int pixelSize) {
         if (!s.loggedMissing) {
             s.loggedMissing = true;
             EngineLog::Error(std::string("FontCache: no font found (looked for ") +
-                             (s.overrideFile.empty() ? Platform::GetAssetsFolder() + "/" + ASSET_FONT + " and " + SYSTEM_FONT
-                                                     : s.overrideFile) +
+                             (s.overrideFile.empty()
+                                  ? Platform::GetAssetsFolder() + "/" + ASSET_FONT + " and " + SYSTEM_FONT
+                                  : s.overrideFile) +
                              "); text is not drawn");
         }
         return nullptr;

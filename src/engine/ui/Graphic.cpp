@@ -37,7 +37,8 @@ uint64_t Graphic::ComponentSignature() const {
     uint64_t signature = 1469598103934665603ull;
     if (Node* node = GetNode()) {
         for (const auto& c : node->GetComponentList()) {
-            uint64_t v = reinterpret_cast<uintptr_t>(c.get()) * 2 + (c->IsEnabled() && !c->IsDestroyRequested() ? 1 : 0);
+            uint64_t v =
+                reinterpret_cast<uintptr_t>(c.get()) * 2 + (c->IsEnabled() && !c->IsDestroyRequested() ? 1 : 0);
             signature = (signature ^ v) * 1099511628211ull;
         }
     }
@@ -53,8 +54,7 @@ const VertexHelper& Graphic::GetMesh() {
     uint64_t components = ComponentSignature();
     uint64_t sceneStamp = node->GetScene() ? node->GetScene()->GetChangeStamp() : 0;
     bool stale = IsMeshStale();
-    if (!m_bMeshDirty && !stale && components == m_nComponentSignature && sceneStamp != 0 &&
-        sceneStamp == m_nMeshStamp)
+    if (!m_bMeshDirty && !stale && components == m_nComponentSignature && sceneStamp != 0 && sceneStamp == m_nMeshStamp)
         return m_mesh;
     RectTransform* rt = node->GetRect();
     Rect rect = rt ? rt->GetRect() : Rect{};

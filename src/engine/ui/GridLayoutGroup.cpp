@@ -20,16 +20,42 @@ struct GridLayoutGroupRegistration {
 };
 TILVANA_REGISTER_CLASS(GridLayoutGroup, "LayoutGroup", GridLayoutGroupRegistration::Register);
 
-void GridLayoutGroup::SetCellSize(Vec2 size) { if (!(m_cellSize == size)) { m_cellSize = size; SetLayoutDirty(); } }
-void GridLayoutGroup::SetSpacing(Vec2 spacing) { if (!(m_spacing == spacing)) { m_spacing = spacing; SetLayoutDirty(); } }
-void GridLayoutGroup::SetStartCorner(Corner corner) { if (m_startCorner != corner) { m_startCorner = corner; SetLayoutDirty(); } }
-void GridLayoutGroup::SetStartAxis(Axis axis) { if (m_startAxis != axis) { m_startAxis = axis; SetLayoutDirty(); } }
+void GridLayoutGroup::SetCellSize(Vec2 size) {
+    if (!(m_cellSize == size)) {
+        m_cellSize = size;
+        SetLayoutDirty();
+    }
+}
+void GridLayoutGroup::SetSpacing(Vec2 spacing) {
+    if (!(m_spacing == spacing)) {
+        m_spacing = spacing;
+        SetLayoutDirty();
+    }
+}
+void GridLayoutGroup::SetStartCorner(Corner corner) {
+    if (m_startCorner != corner) {
+        m_startCorner = corner;
+        SetLayoutDirty();
+    }
+}
+void GridLayoutGroup::SetStartAxis(Axis axis) {
+    if (m_startAxis != axis) {
+        m_startAxis = axis;
+        SetLayoutDirty();
+    }
+}
 void GridLayoutGroup::SetConstraint(Constraint constraint) {
-    if (m_constraint != constraint) { m_constraint = constraint; SetLayoutDirty(); }
+    if (m_constraint != constraint) {
+        m_constraint = constraint;
+        SetLayoutDirty();
+    }
 }
 void GridLayoutGroup::SetConstraintCount(int count) {
     count = std::max(1, count);
-    if (m_nConstraintCount != count) { m_nConstraintCount = count; SetLayoutDirty(); }
+    if (m_nConstraintCount != count) {
+        m_nConstraintCount = count;
+        SetLayoutDirty();
+    }
 }
 
 void GridLayoutGroup::ApplyLayout(const std::vector<RectTransform*>& children, const Rect& rect) {
@@ -70,8 +96,10 @@ void GridLayoutGroup::ApplyLayout(const std::vector<RectTransform*>& children, c
 
     const float blockW = usedX * m_cellSize.x + (usedX - 1) * m_spacing.x;
     const float blockH = usedY * m_cellSize.y + (usedY - 1) * m_spacing.y;
-    const float startX = m_padding.left + (rect.width - m_padding.Horizontal() - blockW) * AnchorFractionX(m_childAlignment);
-    const float startY = m_padding.top + (rect.height - m_padding.Vertical() - blockH) * AnchorFractionFromTop(m_childAlignment);
+    const float startX =
+        m_padding.left + (rect.width - m_padding.Horizontal() - blockW) * AnchorFractionX(m_childAlignment);
+    const float startY =
+        m_padding.top + (rect.height - m_padding.Vertical() - blockH) * AnchorFractionFromTop(m_childAlignment);
     const bool fromRight = m_startCorner == Corner::UpperRight || m_startCorner == Corner::LowerRight;
     const bool fromBottom = m_startCorner == Corner::LowerLeft || m_startCorner == Corner::LowerRight;
 

@@ -15,25 +15,42 @@ struct HorizontalOrVerticalLayoutGroupRegistration {
             .Field("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::m_bChildForceExpandHeight);
     }
 };
-TILVANA_REGISTER_CLASS(HorizontalOrVerticalLayoutGroup, "LayoutGroup", HorizontalOrVerticalLayoutGroupRegistration::Register);
+TILVANA_REGISTER_CLASS(HorizontalOrVerticalLayoutGroup, "LayoutGroup",
+                       HorizontalOrVerticalLayoutGroupRegistration::Register);
 
 void HorizontalOrVerticalLayoutGroup::SetSpacing(float spacing) {
-    if (m_fSpacing != spacing) { m_fSpacing = spacing; SetLayoutDirty(); }
+    if (m_fSpacing != spacing) {
+        m_fSpacing = spacing;
+        SetLayoutDirty();
+    }
 }
 void HorizontalOrVerticalLayoutGroup::SetChildControlWidth(bool on) {
-    if (m_bChildControlWidth != on) { m_bChildControlWidth = on; SetLayoutDirty(); }
+    if (m_bChildControlWidth != on) {
+        m_bChildControlWidth = on;
+        SetLayoutDirty();
+    }
 }
 void HorizontalOrVerticalLayoutGroup::SetChildControlHeight(bool on) {
-    if (m_bChildControlHeight != on) { m_bChildControlHeight = on; SetLayoutDirty(); }
+    if (m_bChildControlHeight != on) {
+        m_bChildControlHeight = on;
+        SetLayoutDirty();
+    }
 }
 void HorizontalOrVerticalLayoutGroup::SetChildForceExpandWidth(bool on) {
-    if (m_bChildForceExpandWidth != on) { m_bChildForceExpandWidth = on; SetLayoutDirty(); }
+    if (m_bChildForceExpandWidth != on) {
+        m_bChildForceExpandWidth = on;
+        SetLayoutDirty();
+    }
 }
 void HorizontalOrVerticalLayoutGroup::SetChildForceExpandHeight(bool on) {
-    if (m_bChildForceExpandHeight != on) { m_bChildForceExpandHeight = on; SetLayoutDirty(); }
+    if (m_bChildForceExpandHeight != on) {
+        m_bChildForceExpandHeight = on;
+        SetLayoutDirty();
+    }
 }
 
-void HorizontalOrVerticalLayoutGroup::LayoutAlong(int axis, const std::vector<RectTransform*>& children, const Rect& rect) {
+void HorizontalOrVerticalLayoutGroup::LayoutAlong(int axis, const std::vector<RectTransform*>& children,
+                                                  const Rect& rect) {
     const int count = static_cast<int>(children.size());
     if (count == 0) return;
     const int cross = 1 - axis;

@@ -64,4 +64,3 @@ void Outline::ModifyMesh(VertexHelper& vh) {
 }
 
 }  // namespace engine
-

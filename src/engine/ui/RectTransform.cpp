@@ -19,9 +19,24 @@ void RectTransform::Changed() {
     if (Node* node = GetNode()) node->MarkChanged();
 }
 
-void RectTransform::SetAnchorMin(Vec2 v) { if (!(m_anchorMin == v)) { m_anchorMin = v; Changed(); } }
-void RectTransform::SetAnchorMax(Vec2 v) { if (!(m_anchorMax == v)) { m_anchorMax = v; Changed(); } }
-void RectTransform::SetPivot(Vec2 v) { if (!(m_pivot == v)) { m_pivot = v; Changed(); } }
+void RectTransform::SetAnchorMin(Vec2 v) {
+    if (!(m_anchorMin == v)) {
+        m_anchorMin = v;
+        Changed();
+    }
+}
+void RectTransform::SetAnchorMax(Vec2 v) {
+    if (!(m_anchorMax == v)) {
+        m_anchorMax = v;
+        Changed();
+    }
+}
+void RectTransform::SetPivot(Vec2 v) {
+    if (!(m_pivot == v)) {
+        m_pivot = v;
+        Changed();
+    }
+}
 void RectTransform::SetAnchoredPosition(Vec2 v) {
     if (m_anchoredPosition.x != v.x || m_anchoredPosition.y != v.y) {
         m_anchoredPosition.x = v.x;
@@ -29,8 +44,18 @@ void RectTransform::SetAnchoredPosition(Vec2 v) {
         Changed();
     }
 }
-void RectTransform::SetAnchoredPosition3D(Vec3 v) { if (!(m_anchoredPosition == v)) { m_anchoredPosition = v; Changed(); } }
-void RectTransform::SetSizeDelta(Vec2 v) { if (!(m_sizeDelta == v)) { m_sizeDelta = v; Changed(); } }
+void RectTransform::SetAnchoredPosition3D(Vec3 v) {
+    if (!(m_anchoredPosition == v)) {
+        m_anchoredPosition = v;
+        Changed();
+    }
+}
+void RectTransform::SetSizeDelta(Vec2 v) {
+    if (!(m_sizeDelta == v)) {
+        m_sizeDelta = v;
+        Changed();
+    }
+}
 
 Vec2 RectTransform::GetOffsetMin() const { return GetAnchoredPosition() - m_sizeDelta.Scale(m_pivot); }
 Vec2 RectTransform::GetOffsetMax() const {
@@ -67,7 +92,8 @@ Rect RectTransform::GetParentRect() const {
 }
 
 Rect RectTransform::GetRect() const {
-    if (m_bRoot) return {-m_pivot.x * m_rootRect.width, -m_pivot.y * m_rootRect.height, m_rootRect.width, m_rootRect.height};
+    if (m_bRoot)
+        return {-m_pivot.x * m_rootRect.width, -m_pivot.y * m_rootRect.height, m_rootRect.width, m_rootRect.height};
     Rect parent = GetParentRect();
     Vec2 size{(m_anchorMax.x - m_anchorMin.x) * parent.width + m_sizeDelta.x,
               (m_anchorMax.y - m_anchorMin.y) * parent.height + m_sizeDelta.y};
@@ -104,9 +130,16 @@ Rect RectTransform::GetWorldRect() const {
     Rect local = GetRect();
     Vec2 origin = GetWorldPivot();
     Vec2 scale = GetWorldScale();
-    Rect world{origin.x + local.x * scale.x, origin.y + local.y * scale.y, local.width * scale.x, local.height * scale.y};
-    if (world.width < 0) { world.x += world.width; world.width = -world.width; }
-    if (world.height < 0) { world.y += world.height; world.height = -world.height; }
+    Rect world{origin.x + local.x * scale.x, origin.y + local.y * scale.y, local.width * scale.x,
+               local.height * scale.y};
+    if (world.width < 0) {
+        world.x += world.width;
+        world.width = -world.width;
+    }
+    if (world.height < 0) {
+        world.y += world.height;
+        world.height = -world.height;
+    }
     return world;
 }
 

@@ -102,8 +102,8 @@ void Text::RenderGlyphs(float scale, float width) {
     }
     TTF_Font* font = FontCache::Get(pixelSize);
     if (!font) return;
-    TTF_SetFontWrappedAlign(font, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
-                                             : (align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT));
+    TTF_SetFontWrappedAlign(
+        font, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : (align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT));
     ++m_nRenderCount;
     SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(font, m_strText.c_str(), SDL_Color{255, 255, 255, 255},
                                                            static_cast<Uint32>(wrap));
@@ -126,8 +126,7 @@ void Text::RenderGlyphs(float scale, float width) {
     if (previous && previous.use_count() == 1 && previous->GetWidth() == rgba->w && previous->GetHeight() == rgba->h &&
         previous->GetFormat() == TextureFormat::RGBA32)
         texture = std::move(previous);
-    else
-        texture = Texture::Create(rgba->w, rgba->h);
+    else texture = Texture::Create(rgba->w, rgba->h);
     if (texture) {
         std::span<Color32> pixels = texture->GetPixelData();
         SDL_LockSurface(rgba);

@@ -71,11 +71,9 @@ float Now() { return engine::Time::GetTime(); }
 template <class T>
 T* LiveDialog() {
     T* dlg = VarnelUI::UIManager::Instance().GetDialog<T>();
-    if (!dlg || dlg->IsDestroyRequested())
-        return nullptr;
+    if (!dlg || dlg->IsDestroyRequested()) return nullptr;
     engine::Node* node = dlg->GetNode();
-    if (!node || node->IsDestroyRequested() || !node->IsActiveInHierarchy())
-        return nullptr;
+    if (!node || node->IsDestroyRequested() || !node->IsActiveInHierarchy()) return nullptr;
     return dlg;
 }
 
@@ -86,14 +84,11 @@ engine::Node* FindIn(const VarnelUI::DlgBase* dlg, const std::string& path) {
 engine::Node* AdOverlay() {
     engine::Scene* scene = engine::Scene::Active();
     engine::Node* node = scene ? scene->FindNode(engine::HouseAdClient::OVERLAY_NODE_NAME) : nullptr;
-    if (!node || node->IsDestroyRequested() || !node->IsActiveInHierarchy())
-        return nullptr;
+    if (!node || node->IsDestroyRequested() || !node->IsActiveInHierarchy()) return nullptr;
     return node;
 }
 
-void Queue(engine::InputState::ScriptKind kind, engine::Vec2 pos) {
-    engine::InputState::Get().Enqueue({kind, pos});
-}
+void Queue(engine::InputState::ScriptKind kind, engine::Vec2 pos) { engine::InputState::Get().Enqueue({kind, pos}); }
 
 // Smooth start and stop, as a finger moves.
 float EaseInOut(float t) {
@@ -103,15 +98,23 @@ float EaseInOut(float t) {
 
 const char* ScreenName(AutoPlayer::SCREEN screen) {
     switch (screen) {
-    case AutoPlayer::SCREEN::TITLE: return "title";
-    case AutoPlayer::SCREEN::STAGE: return "stage";
-    case AutoPlayer::SCREEN::PICTURE: return "picture";
-    case AutoPlayer::SCREEN::BOARD: return "board";
-    case AutoPlayer::SCREEN::END_SCREEN: return "end";
-    case AutoPlayer::SCREEN::AD: return "ad";
-    case AutoPlayer::SCREEN::OTHER: return "other";
-    case AutoPlayer::SCREEN::NONE:
-    case AutoPlayer::SCREEN::END: break;
+        case AutoPlayer::SCREEN::TITLE:
+            return "title";
+        case AutoPlayer::SCREEN::STAGE:
+            return "stage";
+        case AutoPlayer::SCREEN::PICTURE:
+            return "picture";
+        case AutoPlayer::SCREEN::BOARD:
+            return "board";
+        case AutoPlayer::SCREEN::END_SCREEN:
+            return "end";
+        case AutoPlayer::SCREEN::AD:
+            return "ad";
+        case AutoPlayer::SCREEN::OTHER:
+            return "other";
+        case AutoPlayer::SCREEN::NONE:
+        case AutoPlayer::SCREEN::END:
+            break;
     }
     return "none";
 }
@@ -163,42 +166,31 @@ void AutoPlayer::Attach(engine::Engine& engine) {
 }
 
 void AutoPlayer::Detach() {
-    if (m_engine && m_nHookId != 0 && engine::Engine::Get() == m_engine)
-        m_engine->RemovePostFrameHook(m_nHookId);
+    if (m_engine && m_nHookId != 0 && engine::Engine::Get() == m_engine) m_engine->RemovePostFrameHook(m_nHookId);
     m_engine = nullptr;
     m_nHookId = 0;
 }
 
 AutoPlayer::SCREEN AutoPlayer::DetectScreen() {
-    if (AdOverlay())
-        return SCREEN::AD;
-    if (LiveDialog<DlgConfirm>() || LiveDialog<DlgMenu>())
-        return SCREEN::OTHER;
-    if (LiveDialog<DlgGameEndShow>())
-        return SCREEN::END_SCREEN;
-    if (DlgCubeArray* board = LiveDialog<DlgCubeArray>(); board && board->IsPlaying())
-        return SCREEN::BOARD;
-    if (LiveDialog<DlgSelectImage>())
-        return SCREEN::PICTURE;
-    if (LiveDialog<DlgSelectStage>())
-        return SCREEN::STAGE;
-    if (LiveDialog<DlgMainMenu>())
-        return SCREEN::TITLE;
+    if (AdOverlay()) return SCREEN::AD;
+    if (LiveDialog<DlgConfirm>() || LiveDialog<DlgMenu>()) return SCREEN::OTHER;
+    if (LiveDialog<DlgGameEndShow>()) return SCREEN::END_SCREEN;
+    if (DlgCubeArray* board = LiveDialog<DlgCubeArray>(); board && board->IsPlaying()) return SCREEN::BOARD;
+    if (LiveDialog<DlgSelectImage>()) return SCREEN::PICTURE;
+    if (LiveDialog<DlgSelectStage>()) return SCREEN::STAGE;
+    if (LiveDialog<DlgMainMenu>()) return SCREEN::TITLE;
     return SCREEN::NONE;
 }
 
 bool AutoPlayer::ScreenPointOf(const engine::Node* node, engine::Vec2& pos) {
     pos = {0, 0};
     engine::RectTransform* rect = node ? node->GetRect() : nullptr;
-    if (!rect)
-        return false;
+    if (!rect) return false;
     // The outermost canvas above the node maps its canvas units to the screen.
     engine::Canvas* canvas = nullptr;
     for (const engine::Node* n = node; n; n = n->GetParent())
-        if (engine::Canvas* c = n->GetComponent<engine::Canvas>())
-            canvas = c;
-    if (!canvas)
-        return false;
+        if (engine::Canvas* c = n->GetComponent<engine::Canvas>()) canvas = c;
+    if (!canvas) return false;
     pos = canvas->CanvasToScreen(rect->GetWorldRect().Center());
     return true;
 }
@@ -208,8 +200,7 @@ float AutoPlayer::Age() const { return Now() - m_fScreenSince; }
 void AutoPlayer::Step() {
     // A tap is held for a moment, then lifted, whatever the screen shows meanwhile.
     if (m_bTapPending) {
-        if (m_options.m_bDriveInput && Now() - m_fLastTapTime < TAP_HOLD_TIME / m_options.m_fSpeed)
-            return;
+        if (m_options.m_bDriveInput && Now() - m_fLastTapTime < TAP_HOLD_TIME / m_options.m_fSpeed) return;
         Queue(engine::InputState::ScriptKind::Up, m_posTap);
         m_bTapPending = false;
         m_fLastTapTime = Now();
@@ -226,18 +217,28 @@ void AutoPlayer::Step() {
         m_bScreenShot = false;
     }
     switch (screen) {
-    case SCREEN::TITLE: OnTitle(); break;
-    case SCREEN::STAGE: OnStage(); break;
-    case SCREEN::PICTURE: OnPicture(); break;
-    case SCREEN::BOARD:
-        if (DlgCubeArray* board = LiveDialog<DlgCubeArray>())
-            OnBoard(*board);
-        break;
-    case SCREEN::END_SCREEN: OnEndScreen(); break;
-    case SCREEN::AD: OnAd(); break;
-    case SCREEN::OTHER:
-    case SCREEN::NONE:
-    case SCREEN::END: break;
+        case SCREEN::TITLE:
+            OnTitle();
+            break;
+        case SCREEN::STAGE:
+            OnStage();
+            break;
+        case SCREEN::PICTURE:
+            OnPicture();
+            break;
+        case SCREEN::BOARD:
+            if (DlgCubeArray* board = LiveDialog<DlgCubeArray>()) OnBoard(*board);
+            break;
+        case SCREEN::END_SCREEN:
+            OnEndScreen();
+            break;
+        case SCREEN::AD:
+            OnAd();
+            break;
+        case SCREEN::OTHER:
+        case SCREEN::NONE:
+        case SCREEN::END:
+            break;
     }
 }
 
@@ -287,10 +288,8 @@ bool AutoPlayer::IsSettled(const engine::Node* node, float fMinAge) {
 }
 
 bool AutoPlayer::TapWhenSettled(const engine::Node* node) {
-    if (!m_options.m_bDriveInput)
-        return false;
-    if (!IsSettled(node, std::max(MIN_LOOK_TIME, LOOK_TIME / m_options.m_fSpeed)))
-        return false;
+    if (!m_options.m_bDriveInput) return false;
+    if (!IsSettled(node, std::max(MIN_LOOK_TIME, LOOK_TIME / m_options.m_fSpeed))) return false;
     Queue(engine::InputState::ScriptKind::Down, m_posSettle);
     m_posTap = m_posSettle;
     m_bTapPending = true;
@@ -304,22 +303,19 @@ bool AutoPlayer::TapWhenSettled(const engine::Node* node) {
 
 void AutoPlayer::OnTitle() {
     DlgMainMenu* title = LiveDialog<DlgMainMenu>();
-    if (!title || m_bDone)
-        return;
+    if (!title || m_bDone) return;
     engine::Node* prompt = FindIn(title, "StartText");
     engine::Node* target = prompt ? prompt : title->GetNode();
     if (!m_bScreenShot && IsSettled(target, std::max(MIN_LOOK_TIME, LOOK_TIME / m_options.m_fSpeed))) {
         SaveFrame("title");
         m_bScreenShot = true;
     }
-    if (m_bScreenShot)
-        TapWhenSettled(target);
+    if (m_bScreenShot) TapWhenSettled(target);
 }
 
 void AutoPlayer::OnStage() {
     DlgSelectStage* stage = LiveDialog<DlgSelectStage>();
-    if (!stage || m_bDone)
-        return;
+    if (!stage || m_bDone) return;
     if (!m_options.m_bDriveInput) {
         if (!m_bScreenShot && IsSettled(FindIn(stage, "Panel"), LOOK_TIME)) {
             SaveFrame("stage");
@@ -329,8 +325,8 @@ void AutoPlayer::OnStage() {
     }
     engine::Node* toggle = FindIn(stage, "Panel/Sizes/Stage" + std::to_string(m_options.m_nGridSize));
     // Start takes a size never chosen as the smallest one.
-    const bool bChosen = IsToggleOn(toggle) && std::clamp(stage->m_nStage, MIN_GRID_SIZE, MAX_GRID_SIZE) ==
-                                                   m_options.m_nGridSize;
+    const bool bChosen =
+        IsToggleOn(toggle) && std::clamp(stage->m_nStage, MIN_GRID_SIZE, MAX_GRID_SIZE) == m_options.m_nGridSize;
     if (!bChosen) {
         TapWhenSettled(toggle);
         return;
@@ -349,8 +345,7 @@ void AutoPlayer::OnStage() {
 
 void AutoPlayer::OnPicture() {
     DlgSelectImage* pictures = LiveDialog<DlgSelectImage>();
-    if (!pictures || m_bDone)
-        return;
+    if (!pictures || m_bDone) return;
     engine::Node* list = FindIn(pictures, "Panel/List");
     if (!m_options.m_bDriveInput) {
         if (!m_bScreenShot && IsSettled(list, LOOK_TIME)) {
@@ -378,8 +373,7 @@ void AutoPlayer::OnPicture() {
 
 void AutoPlayer::OnEndScreen() {
     DlgGameEndShow* end = LiveDialog<DlgGameEndShow>();
-    if (!end)
-        return;
+    if (!end) return;
     if (!m_bRoundRecorded) {
         m_bRoundRecorded = true;
         RoundRecord record;
@@ -398,13 +392,11 @@ void AutoPlayer::OnEndScreen() {
                       record.m_nGridSize, record.m_nGridSize, record.m_bSuccess ? "won" : "lost", record.m_fTimeUsed,
                       record.m_nDrags, record.m_nResolves, record.m_nScore);
         engine::EngineLog::Log(line);
-        if (m_onRound)
-            m_onRound(static_cast<int>(m_listRound.size()), record);
+        if (m_onRound) m_onRound(static_cast<int>(m_listRound.size()), record);
     }
     // The interstitial comes a moment after the end screen; the end screen is written without it.
     const float fWait = std::max(END_SCREEN_WAIT, LOOK_TIME / m_options.m_fSpeed);
-    if (Age() < fWait || (m_fAdClosedTime >= 0 && Now() - m_fAdClosedTime < MIN_LOOK_TIME))
-        return;
+    if (Age() < fWait || (m_fAdClosedTime >= 0 && Now() - m_fAdClosedTime < MIN_LOOK_TIME)) return;
     engine::Node* cont = FindIn(end, "Panel/Continue");
     if (!m_bScreenShot) {
         if (IsSettled(cont, 0)) {
@@ -413,13 +405,11 @@ void AutoPlayer::OnEndScreen() {
         }
         return;
     }
-    if (m_bDone)
-        return;
+    if (m_bDone) return;
     if (static_cast<int32_t>(m_listRound.size()) >= m_options.m_nRounds) {
         m_bDone = true;
         engine::EngineLog::Log("AutoPlayer: done after " + std::to_string(m_listRound.size()) + " rounds");
-        if (m_options.m_bQuitWhenDone)
-            engine::Platform::RequestQuit(0);
+        if (m_options.m_bQuitWhenDone) engine::Platform::RequestQuit(0);
         return;
     }
     TapWhenSettled(cont);
@@ -428,18 +418,16 @@ void AutoPlayer::OnEndScreen() {
 void AutoPlayer::OnAd() {
     engine::Node* overlay = AdOverlay();
     engine::Node* close = overlay ? overlay->Find("Close") : nullptr;
-    if (!close)
-        return;
-    if (TapWhenSettled(close))
-        m_fAdClosedTime = Now();
+    if (!close) return;
+    if (TapWhenSettled(close)) m_fAdClosedTime = Now();
 }
 
 // ---- [Board] ----------------------------------------------------------------------------------
 
 void AutoPlayer::OnBoard(DlgCubeArray& board) {
     if (!m_options.m_bDriveInput) {
-        if (!m_bBoardShot && IsSettled(board.GetCubeParent() ? board.GetCubeParent()->GetNode() : nullptr,
-                                       BOARD_LOOK_TIME)) {
+        if (!m_bBoardShot &&
+            IsSettled(board.GetCubeParent() ? board.GetCubeParent()->GetNode() : nullptr, BOARD_LOOK_TIME)) {
             SaveFrame("board-" + SizeName(board.GetGridSize()));
             m_bBoardShot = true;
         }
@@ -449,8 +437,7 @@ void AutoPlayer::OnBoard(DlgCubeArray& board) {
         StepDrag(board);
         return;
     }
-    if (m_bRoundGivenUp)
-        return;
+    if (m_bRoundGivenUp) return;
     // The first look at the board: it has come to rest and is written once.
     if (!m_bBoardShot) {
         engine::RectTransform* parent = board.GetCubeParent();
@@ -460,12 +447,10 @@ void AutoPlayer::OnBoard(DlgCubeArray& board) {
         SaveFrame("board-" + SizeName(board.GetGridSize()));
         m_bBoardShot = true;
     }
-    if (board.IsAligning() || board.IsCubeSelected())
-        return;
+    if (board.IsAligning() || board.IsCubeSelected()) return;
 
     const BoardLogic::Board now = board.GetBoard();
-    if (now.IsSolved())
-        return;  // the board ends the round itself
+    if (now.IsSolved()) return;  // the board ends the round itself
     // The board is read before every drag: a line that snapped elsewhere, a drag that did not take
     // or a board changed by anything else means solving again from what is there.
     if (!m_listPlan.empty() && now != m_boardPlan) {
@@ -517,8 +502,7 @@ float AutoPlayer::AfterTime() const { return Cube::ALIGN_TIME + DRAG_AFTER_TIME 
 bool AutoPlayer::PlanDrag(DlgCubeArray& board, const LineMove& move, DragPlan& plan) const {
     const int32_t n = board.GetGridSize();
     const int32_t k = move.m_nAmount;
-    if (n <= 0 || k == 0 || std::abs(k) >= n || move.m_nIndex < 0 || move.m_nIndex >= n)
-        return false;
+    if (n <= 0 || k == 0 || std::abs(k) >= n || move.m_nIndex < 0 || move.m_nIndex >= n) return false;
     // The finger starts on a tile of the line and ends on the cell k further, both inside the board
     // (a finger that leaves the tiles ends the drag), as near the middle as the move allows.
     const int32_t nFirst = k > 0 ? 0 : -k;
@@ -527,8 +511,7 @@ bool AutoPlayer::PlanDrag(DlgCubeArray& board, const LineMove& move, DragPlan& p
     const int32_t nEnd = nStart + k;
     Cube* from = move.m_bRow ? board.GetCube(move.m_nIndex, nStart) : board.GetCube(nStart, move.m_nIndex);
     Cube* to = move.m_bRow ? board.GetCube(move.m_nIndex, nEnd) : board.GetCube(nEnd, move.m_nIndex);
-    if (!from || !to)
-        return false;
+    if (!from || !to) return false;
     plan.m_move = move;
     // Cell centres in screen pixels: the distance covers the canvas scale and any scale of the board.
     return ScreenPointOf(from->GetNode(), plan.m_posFrom) && ScreenPointOf(to->GetNode(), plan.m_posTo);
@@ -546,73 +529,69 @@ void AutoPlayer::StepDrag(DlgCubeArray& board) {
     const engine::Vec2 d = m_drag.m_posTo - m_drag.m_posFrom;
     const float fLength = d.Length();
     switch (m_dragPhase) {
-    case DRAG_PHASE::DOWN:
-        m_posFinger = m_drag.m_posFrom;
-        Queue(Kind::Down, m_posFinger);
-        next(DRAG_PHASE::HOLD);
-        break;
-    case DRAG_PHASE::HOLD:
-        if (t < HoldTime() || m_nPhaseFrames < 2)
+        case DRAG_PHASE::DOWN:
+            m_posFinger = m_drag.m_posFrom;
+            Queue(Kind::Down, m_posFinger);
+            next(DRAG_PHASE::HOLD);
             break;
-        // Past the dead zone in one move, so that the whole travel reaches the line.
-        m_posFinger = m_drag.m_posFrom + d * (std::min(DEAD_ZONE_KICK, fLength) / std::max(fLength, 1.0f));
-        Queue(Kind::Move, m_posFinger);
-        next(DRAG_PHASE::TRAVEL);
-        break;
-    case DRAG_PHASE::TRAVEL: {
-        const int32_t nCells = std::abs(m_drag.m_move.m_nAmount);
-        const float fTravel = TravelTime(nCells);
-        // Time sets the pace; a least number of frames keeps each step short at a high speed.
-        const float pFrames =
-            static_cast<float>(m_nPhaseFrames) / static_cast<float>(MIN_TRAVEL_FRAMES_PER_CELL * nCells + 2);
-        const float p = std::min(fTravel > 0 ? t / fTravel : 1.0f, pFrames);
-        // The frame shows the finger where the last step put it: written when that is about half a
-        // cell along, so the line shows plainly between cells (a line moved by whole cells looks still).
-        if (!m_bMidDragShot && fLength > 0) {
-            const float fCellPixels = fLength / static_cast<float>(std::abs(m_drag.m_move.m_nAmount));
-            const float fCells = (m_posFinger - m_drag.m_posFrom).Length() / fCellPixels;
-            const float fFraction = fCells - std::floor(fCells);
-            if (fCells > 0.3f && fFraction > 0.3f && fFraction < 0.7f) {
-                SaveFrame("drag-" + SizeName(board.GetGridSize()));
-                m_bMidDragShot = true;
-            }
-        }
-        const float fKick = std::min(DEAD_ZONE_KICK, fLength) / std::max(fLength, 1.0f);
-        const engine::Vec2 kick = m_drag.m_posFrom + d * fKick;
-        const engine::Vec2 pos = p >= 1.0f ? m_drag.m_posTo : engine::Lerp(kick, m_drag.m_posTo, EaseInOut(p));
-        if (pos != m_posFinger) {
-            m_posFinger = pos;
+        case DRAG_PHASE::HOLD:
+            if (t < HoldTime() || m_nPhaseFrames < 2) break;
+            // Past the dead zone in one move, so that the whole travel reaches the line.
+            m_posFinger = m_drag.m_posFrom + d * (std::min(DEAD_ZONE_KICK, fLength) / std::max(fLength, 1.0f));
             Queue(Kind::Move, m_posFinger);
+            next(DRAG_PHASE::TRAVEL);
+            break;
+        case DRAG_PHASE::TRAVEL: {
+            const int32_t nCells = std::abs(m_drag.m_move.m_nAmount);
+            const float fTravel = TravelTime(nCells);
+            // Time sets the pace; a least number of frames keeps each step short at a high speed.
+            const float pFrames =
+                static_cast<float>(m_nPhaseFrames) / static_cast<float>(MIN_TRAVEL_FRAMES_PER_CELL * nCells + 2);
+            const float p = std::min(fTravel > 0 ? t / fTravel : 1.0f, pFrames);
+            // The frame shows the finger where the last step put it: written when that is about half a
+            // cell along, so the line shows plainly between cells (a line moved by whole cells looks still).
+            if (!m_bMidDragShot && fLength > 0) {
+                const float fCellPixels = fLength / static_cast<float>(std::abs(m_drag.m_move.m_nAmount));
+                const float fCells = (m_posFinger - m_drag.m_posFrom).Length() / fCellPixels;
+                const float fFraction = fCells - std::floor(fCells);
+                if (fCells > 0.3f && fFraction > 0.3f && fFraction < 0.7f) {
+                    SaveFrame("drag-" + SizeName(board.GetGridSize()));
+                    m_bMidDragShot = true;
+                }
+            }
+            const float fKick = std::min(DEAD_ZONE_KICK, fLength) / std::max(fLength, 1.0f);
+            const engine::Vec2 kick = m_drag.m_posFrom + d * fKick;
+            const engine::Vec2 pos = p >= 1.0f ? m_drag.m_posTo : engine::Lerp(kick, m_drag.m_posTo, EaseInOut(p));
+            if (pos != m_posFinger) {
+                m_posFinger = pos;
+                Queue(Kind::Move, m_posFinger);
+            }
+            if (p >= 1.0f) next(DRAG_PHASE::STILL);
+            break;
         }
-        if (p >= 1.0f)
-            next(DRAG_PHASE::STILL);
-        break;
-    }
-    case DRAG_PHASE::STILL:
-        // Still long enough for the board to forget which way the finger went.
-        if (t < StillTime() || m_nPhaseFrames <= STILL_FRAMES)
+        case DRAG_PHASE::STILL:
+            // Still long enough for the board to forget which way the finger went.
+            if (t < StillTime() || m_nPhaseFrames <= STILL_FRAMES) break;
+            Queue(Kind::Up, m_posFinger);
+            ++m_nRoundDrags;
+            ++m_nDragsTotal;
+            next(DRAG_PHASE::RELEASED);
             break;
-        Queue(Kind::Up, m_posFinger);
-        ++m_nRoundDrags;
-        ++m_nDragsTotal;
-        next(DRAG_PHASE::RELEASED);
-        break;
-    case DRAG_PHASE::RELEASED:
-        if (m_nPhaseFrames < 2 || t < AfterTime() || board.IsAligning() || board.IsCubeSelected())
+        case DRAG_PHASE::RELEASED:
+            if (m_nPhaseFrames < 2 || t < AfterTime() || board.IsAligning() || board.IsCubeSelected()) break;
+            m_dragPhase = DRAG_PHASE::IDLE;
+            AfterRelease(board);
             break;
-        m_dragPhase = DRAG_PHASE::IDLE;
-        AfterRelease(board);
-        break;
-    case DRAG_PHASE::IDLE:
-    case DRAG_PHASE::END: break;
+        case DRAG_PHASE::IDLE:
+        case DRAG_PHASE::END:
+            break;
     }
 }
 
 // ---- [Frames] ---------------------------------------------------------------------------------
 
 void AutoPlayer::SaveFrame(const std::string& name) {
-    if (m_options.m_strFramesOut.empty() || m_bFramesFailed)
-        return;
+    if (m_options.m_strFramesOut.empty() || m_bFramesFailed) return;
     std::error_code ec;
     std::filesystem::create_directories(m_options.m_strFramesOut, ec);
     if (ec) {

@@ -32,9 +32,12 @@ void GameMain::OnFrame() {
     if (!engine::Input::GetKeyUp(engine::KeyCode::Escape)) return;
     std::string text = StringDataMgr::GetString(StringDataMgr::MsgExitGameConfirm);
     engine::Ref<GameMain> self(this);
-    DlgConfirm::ShowMessage(text, DlgConfirm::TYPE::OK_CANCEL, [self] {
-        if (GameMain* main = self.Get()) main->OnOkExit();
-    }, nullptr);
+    DlgConfirm::ShowMessage(
+        text, DlgConfirm::TYPE::OK_CANCEL,
+        [self] {
+            if (GameMain* main = self.Get()) main->OnOkExit();
+        },
+        nullptr);
 }
 
 void GameMain::OnOkExit() { engine::Platform::RequestQuit(0); }

@@ -12,21 +12,17 @@ namespace BoardLogic {
 float CutFraction(float value) { return std::trunc(value); }
 
 int32_t CutToInt(float value) {
-    if (std::isnan(value))
-        return 0;
+    if (std::isnan(value)) return 0;
     const float fTruncated = std::trunc(value);
     // 2^31 is exactly representable; anything at or beyond it does not fit.
-    if (fTruncated >= 2147483648.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (fTruncated <= -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
+    if (fTruncated >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+    if (fTruncated <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(fTruncated);
 }
 
 float FloorHalfUp(float value) {
     float a = value + 0.5f;
-    if (a < 0 && a != CutFraction(a))
-        a = a - 1.0f;
+    if (a < 0 && a != CutFraction(a)) a = a - 1.0f;
     return CutFraction(a);
 }
 
@@ -36,16 +32,13 @@ float FloorHalfUp(float value) {
 UIPos GridPos2UIPos(GridPos posGrid, float cubeWidth) { return {posGrid.y * cubeWidth, posGrid.x * cubeWidth, 0}; }
 
 GridPos UIPos2GridPos(UIPos posUI, float cubeWidth) {
-    if (cubeWidth == 0)
-        return {0, 0};
+    if (cubeWidth == 0) return {0, 0};
     return {FloorHalfUp(posUI.y / cubeWidth), FloorHalfUp(posUI.x / cubeWidth)};
 }
 
 float CheckPosition(float c, float fCubeWidth, float fParentWidth) {
-    if (c < 0)
-        return c + fParentWidth;
-    if (c + fCubeWidth > fParentWidth)
-        return c - fParentWidth;
+    if (c < 0) return c + fParentWidth;
+    if (c + fCubeWidth > fParentWidth) return c - fParentWidth;
     return c;
 }
 
@@ -60,12 +53,10 @@ GridPos ClampGridPos(GridPos posGrid, int32_t nGridSize) {
 
 Board Board::Solved(int32_t nSize) {
     Board board;
-    if (nSize <= 0)
-        return board;
+    if (nSize <= 0) return board;
     board.m_nSize = nSize;
     board.m_listHome.resize(static_cast<size_t>(nSize) * static_cast<size_t>(nSize));
-    for (size_t i = 0; i < board.m_listHome.size(); ++i)
-        board.m_listHome[i] = static_cast<int32_t>(i);
+    for (size_t i = 0; i < board.m_listHome.size(); ++i) board.m_listHome[i] = static_cast<int32_t>(i);
     return board;
 }
 
@@ -74,11 +65,9 @@ bool Board::HasCells() const {
 }
 
 bool Board::IsSolved() const {
-    if (!HasCells())
-        return false;
+    if (!HasCells()) return false;
     for (size_t i = 0; i < m_listHome.size(); ++i)
-        if (m_listHome[i] != static_cast<int32_t>(i))
-            return false;
+        if (m_listHome[i] != static_cast<int32_t>(i)) return false;
     return true;
 }
 
@@ -97,16 +86,13 @@ std::vector<int32_t> CopyLine(const Board& board, bool bRow, int32_t nLine) {
 }
 
 void SetLineCell(Board& board, bool bRow, int32_t nLine, int32_t k, int32_t nHome) {
-    if (bRow)
-        board.Set(nLine, k, nHome);
-    else
-        board.Set(k, nLine, nHome);
+    if (bRow) board.Set(nLine, k, nHome);
+    else board.Set(k, nLine, nHome);
 }
 }  // namespace
 
 void SliceRowOrCol(Board& board, bool bSliceRow, int32_t nRowIndex, int32_t nMove) {
-    if (!board.HasCells() || nRowIndex < 0 || nRowIndex >= board.m_nSize)
-        return;
+    if (!board.HasCells() || nRowIndex < 0 || nRowIndex >= board.m_nSize) return;
     const int32_t n = board.m_nSize;
     const std::vector<int32_t> copy = CopyLine(board, bSliceRow, nRowIndex);
     // The non-negative remainder also keeps moves outside [0, N) inside the line.
@@ -116,11 +102,9 @@ void SliceRowOrCol(Board& board, bool bSliceRow, int32_t nRowIndex, int32_t nMov
 }
 
 void RotateLine(Board& board, bool bVertical, int32_t nLine, int32_t nMoveStep) {
-    if (!board.HasCells() || nLine < 0 || nLine >= board.m_nSize)
-        return;
+    if (!board.HasCells() || nLine < 0 || nLine >= board.m_nSize) return;
     const int32_t n = board.m_nSize;
-    if (nMoveStep == 0 || std::llabs(static_cast<int64_t>(nMoveStep)) == n)
-        return;
+    if (nMoveStep == 0 || std::llabs(static_cast<int64_t>(nMoveStep)) == n) return;
     const bool bRow = !bVertical;
     const std::vector<int32_t> old = CopyLine(board, bRow, nLine);
     const int32_t nStep = PositiveMod(nMoveStep, n);
@@ -134,8 +118,7 @@ bool IsWrapCandidate(int32_t i, int32_t nMoveStep, int32_t nGridSize) {
 }
 
 void UpsetCubes(Board& board, const RandomRange& random) {
-    if (!board.HasCells() || !random)
-        return;
+    if (!board.HasCells() || !random) return;
     const int32_t n = board.m_nSize;
     for (int32_t pass = 0; pass < 5; ++pass) {
         for (int32_t r = 0; r < n; ++r) {
@@ -146,15 +129,13 @@ void UpsetCubes(Board& board, const RandomRange& random) {
 }
 
 int32_t ShuffleUntilUnsolved(Board& board, const RandomRange& random, int32_t nMaxTries) {
-    if (!board.HasCells())
-        return 0;
+    if (!board.HasCells()) return 0;
     int32_t nShuffles = 0;
     do {
         UpsetCubes(board, random);
         ++nShuffles;
     } while (board.IsSolved() && nShuffles < nMaxTries);
-    if (board.IsSolved())
-        SliceRowOrCol(board, true, 0, 1);
+    if (board.IsSolved()) SliceRowOrCol(board, true, 0, 1);
     return nShuffles;
 }
 
@@ -162,14 +143,11 @@ int32_t ShuffleUntilUnsolved(Board& board, const RandomRange& random, int32_t nM
 // [Drag]
 
 MOVE_DIR DecideMoveDir(float dx, float dy) {
-    if (dx == 0 && dy == 0)
-        return MOVE_DIR::NONE;
+    if (dx == 0 && dy == 0) return MOVE_DIR::NONE;
     const float ax = std::fabs(dx);
     const float ay = std::fabs(dy);
-    if (ay > ax + MIN_DRAG_DSTN)
-        return MOVE_DIR::VERTICAL;
-    if (ax > ay + MIN_DRAG_DSTN)
-        return MOVE_DIR::HORIZONTAL;
+    if (ay > ax + MIN_DRAG_DSTN) return MOVE_DIR::VERTICAL;
+    if (ax > ay + MIN_DRAG_DSTN) return MOVE_DIR::HORIZONTAL;
     return MOVE_DIR::NONE;
 }
 
@@ -186,16 +164,13 @@ void SlitherDirMemory::Record(int32_t iDir, int32_t iFrameCount) {
 }
 
 GridPos DecideSelectCubeSlitherGrid(UIPos posAnchor, float fCubeWidth, bool bVertical, int32_t iSlitherDir) {
-    if (fCubeWidth == 0)
-        return {0, 0};
+    if (fCubeWidth == 0) return {0, 0};
     GridPos g = UIPos2GridPos(posAnchor, fCubeWidth);
     const float c = (bVertical ? posAnchor.y : posAnchor.x) / fCubeWidth;
     const float f = c - CutFraction(c);
     float& fAxis = bVertical ? g.x : g.y;
-    if (iSlitherDir > 0 && f < 0.5f && f + ATTRACT_DSTN >= 1.0f)
-        fAxis += 1.0f;
-    if (iSlitherDir < 0 && f >= 0.5f && f - ATTRACT_DSTN <= 0.0f)
-        fAxis -= 1.0f;
+    if (iSlitherDir > 0 && f < 0.5f && f + ATTRACT_DSTN >= 1.0f) fAxis += 1.0f;
+    if (iSlitherDir < 0 && f >= 0.5f && f - ATTRACT_DSTN <= 0.0f) fAxis -= 1.0f;
     return g;
 }
 
@@ -209,12 +184,10 @@ int32_t SnapStep(UIPos posAnchor, GridPos posGridTouch, float fCubeWidth, bool b
 LineSnap DecideLineSnap(UIPos posAnchor, GridPos posGridTouch, float fCubeWidth, int32_t nGridSize, bool bVertical,
                         int32_t iSlitherDir) {
     LineSnap snap;
-    if (!(fCubeWidth > 0) || nGridSize <= 0)
-        return snap;
+    if (!(fCubeWidth > 0) || nGridSize <= 0) return snap;
     snap.m_bSnap = true;
     snap.m_nStep = SnapStep(posAnchor, posGridTouch, fCubeWidth, bVertical, iSlitherDir);
-    if (std::llabs(static_cast<int64_t>(snap.m_nStep)) <= nGridSize)
-        return snap;
+    if (std::llabs(static_cast<int64_t>(snap.m_nStep)) <= nGridSize) return snap;
     // Dragged round the board more than once: take whole board widths off so the line lies within
     // half a board of where the drag began, then decide again from there.
     const float fBoard = fCubeWidth * static_cast<float>(nGridSize);
@@ -235,21 +208,16 @@ LineRelease ReleaseLine(const std::vector<std::optional<float>>& listAxisPos, UI
     LineRelease release;
     release.m_listStartPos = listAxisPos;
     release.m_listOrder.resize(static_cast<size_t>(n));
-    for (int32_t j = 0; j < n; ++j)
-        release.m_listOrder[static_cast<size_t>(j)] = j;
+    for (int32_t j = 0; j < n; ++j) release.m_listOrder[static_cast<size_t>(j)] = j;
     release.m_snap = DecideLineSnap(posAnchor, posGridTouch, fCubeWidth, n, bVertical, iSlitherDir);
-    if (!release.m_snap.m_bSnap)
-        return release;
+    if (!release.m_snap.m_bSnap) return release;
     const int32_t nStep = release.m_snap.m_nStep;
     for (auto& pos : release.m_listStartPos)
-        if (pos)
-            *pos += release.m_snap.m_fShift;
-    if (nStep == 0 || std::llabs(static_cast<int64_t>(nStep)) == n)
-        return release;
+        if (pos) *pos += release.m_snap.m_fShift;
+    if (nStep == 0 || std::llabs(static_cast<int64_t>(nStep)) == n) return release;
     for (int32_t i = 0; i < n; ++i) {
         auto& pos = release.m_listStartPos[static_cast<size_t>(i)];
-        if (pos && IsWrapCandidate(i, nStep, n))
-            *pos = CheckPosition(*pos, fCubeWidth, fParentWidth);
+        if (pos && IsWrapCandidate(i, nStep, n)) *pos = CheckPosition(*pos, fCubeWidth, fParentWidth);
     }
     for (int32_t j = 0; j < n; ++j)
         release.m_listOrder[static_cast<size_t>(j)] = PositiveMod(j - PositiveMod(nStep, n), n);
@@ -260,14 +228,10 @@ LineRelease ReleaseLine(const std::vector<std::optional<float>>& listAxisPos, UI
 // [Clone]
 
 ClonePlacement DecideClonePlacement(float x, float y, float fCubeWidth, float fParentWidth) {
-    if (x < 0)
-        return {false, x + fParentWidth, y};
-    if (x + fCubeWidth > fParentWidth)
-        return {false, x - fParentWidth, y};
-    if (y < 0)
-        return {false, x, y + fParentWidth};
-    if (y + fCubeWidth > fParentWidth)
-        return {false, x, y - fParentWidth};
+    if (x < 0) return {false, x + fParentWidth, y};
+    if (x + fCubeWidth > fParentWidth) return {false, x - fParentWidth, y};
+    if (y < 0) return {false, x, y + fParentWidth};
+    if (y + fCubeWidth > fParentWidth) return {false, x, y - fParentWidth};
     return {true, fParentWidth + 1, y};
 }
 
@@ -277,12 +241,10 @@ ClonePlacement DecideClonePlacement(float x, float y, float fCubeWidth, float fP
 bool GetRightCubeAmount(const Board& board, int32_t& retRight, int32_t& retTotal) {
     retRight = 0;
     retTotal = 0;
-    if (!board.HasCells())
-        return false;
+    if (!board.HasCells()) return false;
     retTotal = board.m_nSize * board.m_nSize;
     for (size_t i = 0; i < board.m_listHome.size(); ++i)
-        if (board.m_listHome[i] == static_cast<int32_t>(i))
-            ++retRight;
+        if (board.m_listHome[i] == static_cast<int32_t>(i)) ++retRight;
     return true;
 }
 
@@ -297,16 +259,14 @@ int32_t CalcWonScore(float fTimeTotal, float fTimeLeft, int32_t nContinueCount) 
     if (fUsed <= fTimeTotal)
         return CutToInt(static_cast<float>(MIN_SCORE_SUCCESS) +
                         static_cast<float>(SCORE_PER_SECOND) * CutFraction(fTimeLeft));
-    if (!(fUsed > 0))
-        return MIN_SCORE_PASS;  // only with a negative round time: no division by zero
+    if (!(fUsed > 0)) return MIN_SCORE_PASS;  // only with a negative round time: no division by zero
     return CutToInt(static_cast<float>(MIN_SCORE_PASS) + CutFraction(fTimeTotal * 1000.0f / fUsed));
 }
 
 int32_t CalcLostScore(const Board& board) {
     int32_t nRight = 0;
     int32_t nTotal = 0;
-    if (!GetRightCubeAmount(board, nRight, nTotal) || nTotal == 0)
-        return 0;
+    if (!GetRightCubeAmount(board, nRight, nTotal) || nTotal == 0) return 0;
     return nRight * 1000 / nTotal;
 }
 
@@ -318,10 +278,9 @@ float GetTotalTime(int32_t nGridSize) { return 30.0f * static_cast<float>(nGridS
 
 std::optional<TimeShow> UpdateTimeShow(float fTimeLeft) {
     const int64_t n = static_cast<int64_t>(CutToInt(fTimeLeft)) + 1;
-    if (n < 0)
-        return std::nullopt;
-    const int32_t nSeconds = n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                                       : static_cast<int32_t>(n);
+    if (n < 0) return std::nullopt;
+    const int32_t nSeconds =
+        n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(n);
     return TimeShow{nSeconds, nSeconds <= 30};
 }
 

@@ -29,8 +29,7 @@ engine::RectTransform* Cube::Rect() const {
 void Cube::Init(std::shared_ptr<engine::Sprite> sprite, float fCubeWidth, engine::Vec2 posGrid) {
     engine::Image* image = m_image.Get();
     engine::RectTransform* rect = Rect();
-    if (!image || !rect)
-        return;
+    if (!image || !rect) return;
     m_bIsClone = false;
     m_cubeWidth = fCubeWidth;
     m_finalPosGrid = posGrid;
@@ -42,8 +41,7 @@ void Cube::Init(std::shared_ptr<engine::Sprite> sprite, float fCubeWidth, engine
 
 void Cube::MoveToGridPos(engine::Vec2 posGrid) {
     engine::RectTransform* rect = Rect();
-    if (!m_image || !rect)
-        return;
+    if (!m_image || !rect) return;
     engine::Tween::KillAll(rect);
     const engine::Vec3 pos = GridPos2UIPos(posGrid, m_cubeWidth);
     rect->SetAnchoredPosition({pos.x, pos.y});
@@ -51,8 +49,7 @@ void Cube::MoveToGridPos(engine::Vec2 posGrid) {
 
 void Cube::SlitherToPos(engine::Vec2 anchorPos, std::function<void()> onUpdate, std::function<void()> onFinish) {
     engine::RectTransform* rect = Rect();
-    if (!m_image || !rect)
-        return;
+    if (!m_image || !rect) return;
     // One slide at a time: a later slide replaces one still running.
     engine::Tween::KillAll(rect);
     engine::Ref<engine::RectTransform> ref(rect);
@@ -60,29 +57,23 @@ void Cube::SlitherToPos(engine::Vec2 anchorPos, std::function<void()> onUpdate, 
         .OnUpdate(std::move(onUpdate))
         .OnComplete([ref, anchorPos, onFinish = std::move(onFinish)] {
             // The eased step may end a rounding error short; a finished slide sits exactly on its target.
-            if (engine::RectTransform* r = ref.Get())
-                r->SetAnchoredPosition(anchorPos);
-            if (onFinish)
-                onFinish();
+            if (engine::RectTransform* r = ref.Get()) r->SetAnchoredPosition(anchorPos);
+            if (onFinish) onFinish();
         });
 }
 
 void Cube::MovePixel(engine::Vec2 posMove, bool bVertical) {
     engine::RectTransform* rect = Rect();
-    if (!m_image || !rect)
-        return;
+    if (!m_image || !rect) return;
     engine::Vec2 pos = rect->GetAnchoredPosition();
-    if (bVertical)
-        pos.y += posMove.y;
-    else
-        pos.x += posMove.x;
+    if (bVertical) pos.y += posMove.y;
+    else pos.x += posMove.x;
     rect->SetAnchoredPosition(pos);
 }
 
 void Cube::CheckPosition(bool bVertical, float fParentWidth) {
     engine::RectTransform* rect = Rect();
-    if (!m_image || !rect)
-        return;
+    if (!m_image || !rect) return;
     engine::Vec2 pos = rect->GetAnchoredPosition();
     float& c = bVertical ? pos.y : pos.x;
     c = BoardLogic::CheckPosition(c, m_cubeWidth, fParentWidth);
@@ -91,15 +82,13 @@ void Cube::CheckPosition(bool bVertical, float fParentWidth) {
 
 engine::Vec2 Cube::GetCurtGridPos() const {
     engine::RectTransform* rect = Rect();
-    if (!m_image || !rect)
-        return {0, 0};
+    if (!m_image || !rect) return {0, 0};
     return UIPos2GridPos(rect->GetAnchoredPosition3D(), m_cubeWidth);
 }
 
 engine::Vec2 Cube::GetAnchorPosition() const {
     engine::RectTransform* rect = Rect();
-    if (!m_image || !rect)
-        return {0, 0};
+    if (!m_image || !rect) return {0, 0};
     return rect->GetAnchoredPosition();
 }
 

@@ -24,11 +24,9 @@ namespace {
 // The primary finger's touch of this frame, if it is down (or lifted in this frame). A second
 // finger left on the screen after the first one lifted is not the primary touch.
 std::optional<engine::Touch> PrimaryTouch() {
-    if (engine::Input::GetTouchCount() <= 0)
-        return std::nullopt;
+    if (engine::Input::GetTouchCount() <= 0) return std::nullopt;
     engine::Touch touch = engine::Input::GetTouch(0);
-    if (touch.fingerId != 0)
-        return std::nullopt;
+    if (touch.fingerId != 0) return std::nullopt;
     return touch;
 }
 }  // namespace
@@ -36,38 +34,36 @@ std::optional<engine::Touch> PrimaryTouch() {
 bool DlgCubeArray::GetTouchPos(engine::Vec2& pos) const {
     pos = {0, 0};
     const std::optional<engine::Touch> touch = PrimaryTouch();
-    if (!touch)
-        return false;
+    if (!touch) return false;
     pos = touch->position;
     return true;
 }
 
 Cube* DlgCubeArray::GetSelectCube(engine::Vec2 pos) const {
-    if (m_cubes.empty())
-        return nullptr;
+    if (m_cubes.empty()) return nullptr;
     engine::Canvas* canvas = VarnelUI::UIManager::Instance().GetMainCanvas();
-    engine::GraphicRaycaster* raycaster = canvas ? canvas->GetNode()->GetComponent<engine::GraphicRaycaster>() : nullptr;
-    if (!raycaster)
-        return nullptr;
+    engine::GraphicRaycaster* raycaster =
+        canvas ? canvas->GetNode()->GetComponent<engine::GraphicRaycaster>() : nullptr;
+    if (!raycaster) return nullptr;
     std::vector<engine::RaycastResult>& listResult = m_listRaycast;
     listResult.clear();
     raycaster->Raycast(pos, listResult);
-    if (listResult.empty() || !listResult[0].node)
-        return nullptr;
+    if (listResult.empty() || !listResult[0].node) return nullptr;
     Cube* cube = listResult[0].node->GetComponent<Cube>();
-    if (!cube || cube->IsClone())
-        return nullptr;
+    if (!cube || cube->IsClone()) return nullptr;
     return cube;
 }
 
 int DlgCubeArray::GetSlitherDir() const {
     const std::optional<engine::Touch> touch = PrimaryTouch();
-    if (!touch || (touch->phase != engine::TouchPhase::Moved && touch->phase != engine::TouchPhase::Ended))
-        return 0;
+    if (!touch || (touch->phase != engine::TouchPhase::Moved && touch->phase != engine::TouchPhase::Ended)) return 0;
     switch (m_moveDir) {
-    case MOVE_DIR::HORIZONTAL: return BoardLogic::SlitherDirOf(touch->deltaPosition.x);
-    case MOVE_DIR::VERTICAL: return BoardLogic::SlitherDirOf(touch->deltaPosition.y);
-    case MOVE_DIR::NONE: break;
+        case MOVE_DIR::HORIZONTAL:
+            return BoardLogic::SlitherDirOf(touch->deltaPosition.x);
+        case MOVE_DIR::VERTICAL:
+            return BoardLogic::SlitherDirOf(touch->deltaPosition.y);
+        case MOVE_DIR::NONE:
+            break;
     }
     return 0;
 }
@@ -81,16 +77,13 @@ void DlgCubeArray::ProcessLastSlitherDir() {
 
 engine::Vec2 DlgCubeArray::ScreenDeltaToBoard(engine::Vec2 posFrom, engine::Vec2 posTo) const {
     engine::Canvas* canvas = VarnelUI::UIManager::Instance().GetMainCanvas();
-    if (!canvas)
-        return posTo - posFrom;
+    if (!canvas) return posTo - posFrom;
     // Screen pixels to canvas units, then to the tile container's own units (a scaled dialog).
     engine::Vec2 delta = canvas->ScreenToCanvas(posTo) - canvas->ScreenToCanvas(posFrom);
     if (engine::RectTransform* cubeParent = m_cubeParent.Get()) {
         const engine::Vec2 scale = cubeParent->GetWorldScale();
-        if (scale.x != 0)
-            delta.x /= scale.x;
-        if (scale.y != 0)
-            delta.y /= scale.y;
+        if (scale.x != 0) delta.x /= scale.x;
+        if (scale.y != 0) delta.y /= scale.y;
     }
     return delta;
 }
@@ -113,8 +106,7 @@ void DlgCubeArray::ProcessMoveCube() {
 
     // Lock-out while the last release's slides run.
     if (m_nAligningCubeCount > 0) {
-        if (!m_timeOutAligning.IsTimeOut(Cube::ALIGN_TIME))
-            return;
+        if (!m_timeOutAligning.IsTimeOut(Cube::ALIGN_TIME)) return;
         m_nAligningCubeCount = 0;
     }
 
@@ -142,8 +134,7 @@ void DlgCubeArray::ProcessMoveCube() {
         const engine::Vec2 delta = ScreenDeltaToBoard(m_posLastTouch, pos);
         GetLineCubes(bVertical, GetCubeGridPos(select), m_listDragLine);
         for (Cube* cube : m_listDragLine) {
-            if (!cube)
-                continue;
+            if (!cube) continue;
             cube->MovePixel(delta, bVertical);
             UpdateCloneCubePos(cube);
         }
@@ -158,14 +149,12 @@ void DlgCubeArray::OnDropDownCube() {
     SlitherAlignCube();
     CheckSuccess();
     if (UserDataMgr::Instance().IsSoundEnable())
-        if (SoundEffectMgr* sound = SoundEffectMgr::Instance())
-            sound->PlaySound("Click");
+        if (SoundEffectMgr* sound = SoundEffectMgr::Instance()) sound->PlaySound("Click");
 }
 
 void DlgCubeArray::SlitherAlignCube() {
     Cube* select = m_cubeSelect.Get();
-    if (!select || m_moveDir == MOVE_DIR::NONE)
-        return;
+    if (!select || m_moveDir == MOVE_DIR::NONE) return;
     const bool bVertical = m_moveDir == MOVE_DIR::VERTICAL;
     const engine::Vec2 g = select->GetCurtGridPos();
     // The fixed coordinate: the column of a vertical drag, the row of a horizontal one.
@@ -187,16 +176,14 @@ void DlgCubeArray::SlitherAlignCube() {
     const BoardLogic::LineRelease release =
         BoardLogic::ReleaseLine(listAxisPos, {anchor.x, anchor.y, 0}, {m_posGridTouch.x, m_posGridTouch.y},
                                 m_fCubeWidth, m_fParentWidth, bVertical, m_iLastSlitherDir);
-    if (!release.m_snap.m_bSnap)
-        return;
+    if (!release.m_snap.m_bSnap) return;
     MoveCubeFromSideToSide(bVertical, release, g);
     SlitherCubeToGrid(bVertical, release.m_snap.m_nStep, g);
     m_timeOutAligning.Start();
 }
 
 engine::Vec2 DlgCubeArray::DecideSelectCubeSlitherGrid(const Cube* selectCube, bool bVertical, int iSlitherDir) const {
-    if (!selectCube)
-        return {0, 0};
+    if (!selectCube) return {0, 0};
     const engine::Vec2 p = selectCube->GetAnchorPosition();
     const BoardLogic::GridPos g =
         BoardLogic::DecideSelectCubeSlitherGrid({p.x, p.y, 0}, m_fCubeWidth, bVertical, iSlitherDir);
@@ -207,14 +194,12 @@ void DlgCubeArray::MoveCubeFromSideToSide(bool bVertical, const BoardLogic::Line
                                           engine::Vec2 posGrid) {
     const std::vector<Cube*> listOld = GetLineCubes(bVertical, posGrid);
     const size_t n = listOld.size();
-    if (release.m_listStartPos.size() != n || release.m_listOrder.size() != n)
-        return;
+    if (release.m_listStartPos.size() != n || release.m_listOrder.size() != n) return;
     // Tiles that crossed an edge start their slide from the other side.
     for (size_t i = 0; i < n; ++i) {
         Cube* cube = listOld[i];
         engine::RectTransform* rect = cube ? cube->GetNode()->GetRect() : nullptr;
-        if (!rect || !release.m_listStartPos[i])
-            continue;
+        if (!rect || !release.m_listStartPos[i]) continue;
         engine::Vec2 p = rect->GetAnchoredPosition();
         (bVertical ? p.y : p.x) = *release.m_listStartPos[i];
         rect->SetAnchoredPosition(p);
@@ -234,22 +219,19 @@ void DlgCubeArray::SlitherCubeToGrid(bool bVertical, int /*nMoveStep*/, engine::
     const engine::Ref<DlgCubeArray> self(this);
     for (size_t i = 0; i < line.size(); ++i) {
         Cube* cube = line[i];
-        if (!cube)
-            continue;
-        const engine::Vec2 cell = bVertical ? engine::Vec2{static_cast<float>(i), posGrid.y}
-                                            : engine::Vec2{posGrid.x, static_cast<float>(i)};
+        if (!cube) continue;
+        const engine::Vec2 cell =
+            bVertical ? engine::Vec2{static_cast<float>(i), posGrid.y} : engine::Vec2{posGrid.x, static_cast<float>(i)};
         const engine::Vec3 target = Cube::GridPos2UIPos(cell, m_fCubeWidth);
         const engine::Ref<Cube> ref(cube);
         cube->SlitherToPos(
             {target.x, target.y},
             [self, ref] {
-                if (DlgCubeArray* board = self.Get())
-                    board->UpdateCloneCubePos(ref.Get());
+                if (DlgCubeArray* board = self.Get()) board->UpdateCloneCubePos(ref.Get());
             },
             [self, ref] {
                 DlgCubeArray* board = self.Get();
-                if (!board)
-                    return;
+                if (!board) return;
                 board->UpdateCloneCubePos(ref.Get());
                 board->m_nAligningCubeCount -= 1;
                 if (board->m_nAligningCubeCount == 0 && board->m_onSlitherCubeFinish) {
@@ -265,8 +247,7 @@ void DlgCubeArray::SlitherCubeToGrid(bool bVertical, int /*nMoveStep*/, engine::
 // ---- [Clone] ----------------------------------------------------------------------------------
 
 void DlgCubeArray::UpdateCloneCubePos(Cube* cube) {
-    if (!cube || !m_cubeParent || cube->IsClone())
-        return;
+    if (!cube || !m_cubeParent || cube->IsClone()) return;
     const engine::Vec2 p = cube->GetAnchorPosition();
     const BoardLogic::ClonePlacement placement =
         BoardLogic::DecideClonePlacement(p.x, p.y, m_fCubeWidth, m_fParentWidth);
@@ -275,26 +256,21 @@ void DlgCubeArray::UpdateCloneCubePos(Cube* cube) {
 }
 
 engine::RectTransform* DlgCubeArray::GetCloneCube(Cube* cube, bool bCreate) {
-    if (!cube)
-        return nullptr;
+    if (!cube) return nullptr;
     Cube* clone = GetCloneOf(cube);
-    if (clone && clone->IsDestroyRequested())
-        clone = nullptr;
+    if (clone && clone->IsDestroyRequested()) clone = nullptr;
     if (!clone) {
         engine::RectTransform* cubeParent = m_cubeParent.Get();
-        if (!bCreate || !cubeParent)
-            return nullptr;
+        if (!bCreate || !cubeParent) return nullptr;
         engine::Node* copy = cube->GetNode()->Clone(cubeParent->GetNode());
         clone = copy ? copy->GetComponent<Cube>() : nullptr;
         if (!clone) {
-            if (copy)
-                engine::Object::Destroy(copy);
+            if (copy) engine::Object::Destroy(copy);
             return nullptr;
         }
         copy->SetName(cube->GetNode()->GetName() + "_Clone");
         // A point over a clone tile finds what lies below it, never the clone.
-        if (engine::Image* image = copy->GetComponent<engine::Image>())
-            image->SetRaycastTarget(false);
+        if (engine::Image* image = copy->GetComponent<engine::Image>()) image->SetRaycastTarget(false);
         m_dictCloneCube[cube->GetId()] = engine::Ref<Cube>(clone);
     }
     return clone->GetNode()->GetRect();

@@ -37,13 +37,11 @@
 namespace {
 
 void ShowAd() {
-    if (AdmobPlug* ads = AdmobPlug::Instance())
-        ads->ShowAD();
+    if (AdmobPlug* ads = AdmobPlug::Instance()) ads->ShowAD();
 }
 
 void ShareContent(const std::string& strTitle, const std::string& strContent, const std::string& strImagePath) {
-    if (AndroidFunc* android = AndroidFunc::Instance())
-        android->ShareContent(strTitle, strContent, strImagePath);
+    if (AndroidFunc* android = AndroidFunc::Instance()) android->ShareContent(strTitle, strContent, strImagePath);
 }
 
 // The help text with the game's address, handed to the share bridge without an image.
@@ -64,8 +62,7 @@ void DlgCubeArray::OnEnter() {
 }
 
 void DlgCubeArray::OnFrame() {
-    if (!m_bPlaying)
-        return;
+    if (!m_bPlaying) return;
     ProcessTime();
     UpdateTimeShow();
     ProcessMoveCube();
@@ -119,11 +116,9 @@ void DlgCubeArray::ProcessTime() {
 
 void DlgCubeArray::UpdateTimeShow() {
     engine::Text* text = m_textTime.Get();
-    if (!text)
-        return;
+    if (!text) return;
     const std::optional<BoardLogic::TimeShow> show = BoardLogic::UpdateTimeShow(m_timeLeft);
-    if (!show)
-        return;
+    if (!show) return;
     text->SetText(std::to_string(show->m_nSeconds));
     text->SetColor(show->m_bRed ? engine::Color::Red() : engine::Color::White());
 }
@@ -148,8 +143,7 @@ std::string DlgCubeArray::GetLeaderboardId() const {
 
 void DlgCubeArray::CheckSuccess() {
     m_onSlitherCubeFinish = nullptr;
-    if (!IsGameSuccess())
-        return;
+    if (!IsGameSuccess()) return;
     m_bPlaying = false;
     GlobalData::bSuccess = true;
     GlobalData::Score = CalcFinalScore();
@@ -157,8 +151,7 @@ void DlgCubeArray::CheckSuccess() {
     ScoreRank::Instance().ReportScore(GetLeaderboardId(), GlobalData::Score);
     const engine::Ref<DlgCubeArray> self(this);
     m_onSlitherCubeFinish = [self] {
-        if (DlgCubeArray* board = self.Get())
-            board->DoSucessDelay();
+        if (DlgCubeArray* board = self.Get()) board->DoSucessDelay();
     };
     // A release that started no slide (a tap on a board already whole) ends the round at once.
     if (m_nAligningCubeCount <= 0) {
@@ -184,31 +177,27 @@ void DlgCubeArray::OnGameOver() {
     CaptureScreen();
     VarnelUI::UIManager::Instance().OpenDialog<DlgGameEndShow>();
     PopShareCondition::Instance().RecordFailed();
-    if (PopShareCondition::Instance().CanPopShare())
-        engine::StartSequence(this, WaitToShowShareConfirm(0.6f));
-    else
-        engine::StartSequence(this, WaitToShowAD(0.6f));
+    if (PopShareCondition::Instance().CanPopShare()) engine::StartSequence(this, WaitToShowShareConfirm(0.6f));
+    else engine::StartSequence(this, WaitToShowAD(0.6f));
 }
 
 void DlgCubeArray::CaptureScreen() {
     engine::Canvas* canvas = VarnelUI::UIManager::Instance().GetMainCanvas();
     engine::Camera* camera = canvas ? canvas->GetWorldCamera() : nullptr;
-    if (!camera)
-        return;
+    if (!camera) return;
     std::shared_ptr<engine::Texture> texture = ScreenShot::GetScreenShot(camera);
-    if (!texture)
-        return;
+    if (!texture) return;
     const std::vector<uint8_t> bytes = engine::Png::Encode(*texture);
-    if (!bytes.empty())
-        engine::Png::WriteFile(AppConst::ScreenShotPath(), bytes);
+    if (!bytes.empty()) engine::Png::WriteFile(AppConst::ScreenShotPath(), bytes);
 }
 
 engine::Sequence DlgCubeArray::WaitToShowShareConfirm(float fSeconds) {
     co_await engine::WaitSeconds{fSeconds};
     PopShareCondition::Instance().RecordPopShare();
     // The answers do not need the board: they still work when it has been closed meanwhile.
-    DlgConfirm::ShowMessage(StringDataMgr::GetString(StringDataMgr::MsgConfirmShare), DlgConfirm::TYPE::OK_CANCEL,
-                            [] { ShareHelp(); }, [] { ShowAd(); });
+    DlgConfirm::ShowMessage(
+        StringDataMgr::GetString(StringDataMgr::MsgConfirmShare), DlgConfirm::TYPE::OK_CANCEL, [] { ShareHelp(); },
+        [] { ShowAd(); });
 }
 
 engine::Sequence DlgCubeArray::WaitToShowAD(float fSecond) {
@@ -224,8 +213,7 @@ void DlgCubeArray::OnCancelShare() { ShowAd(); }
 
 void DlgCubeArray::ZoomImage(bool bZoomIn) {
     engine::RectTransform* rect = m_srcImageParent.Get();
-    if (!rect)
-        return;
+    if (!rect) return;
     engine::Tween::SizeDelta(rect, bZoomIn ? m_imageBigSize : m_imageSmallSize, 0.4f, engine::Ease::OutCubic);
 }
 
@@ -237,8 +225,7 @@ void DlgCubeArray::SetAllCubeOutlineAlpha(float fAlpha) {
         for (auto& ref : row) {
             Cube* cube = ref.Get();
             engine::Outline* outline = cube ? cube->GetComponent<engine::Outline>() : nullptr;
-            if (!outline)
-                continue;
+            if (!outline) continue;
             engine::Color color = outline->GetEffectColor();
             color.a = fAlpha;
             outline->SetEffectColor(color);
@@ -250,8 +237,7 @@ engine::Sequence DlgCubeArray::FadeOutOutline(float fFadeTime, float fStayTime, 
     while (true) {
         const float p = engine::Time::GetTime() - fStart;
         if (p > fFadeTime + fStayTime) {
-            if (onFinish)
-                onFinish();
+            if (onFinish) onFinish();
             co_return;
         }
         SetAllCubeOutlineAlpha(p >= fFadeTime ? 0.0f : 1.0f - p / fFadeTime);

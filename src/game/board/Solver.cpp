@@ -23,10 +23,8 @@ namespace {
 int32_t MapCell(int32_t n, int32_t nCell, const LineMove& move) {
     int32_t r = nCell / n;
     int32_t c = nCell % n;
-    if (move.m_bRow && r == move.m_nIndex)
-        c = PositiveMod(static_cast<int64_t>(c) + move.m_nAmount, n);
-    else if (!move.m_bRow && c == move.m_nIndex)
-        r = PositiveMod(static_cast<int64_t>(r) + move.m_nAmount, n);
+    if (move.m_bRow && r == move.m_nIndex) c = PositiveMod(static_cast<int64_t>(c) + move.m_nAmount, n);
+    else if (!move.m_bRow && c == move.m_nIndex) r = PositiveMod(static_cast<int64_t>(r) + move.m_nAmount, n);
     return r * n + c;
 }
 
@@ -35,8 +33,7 @@ LineMove Inverse(const LineMove& move) { return {move.m_bRow, move.m_nIndex, -mo
 // Amount within (-N/2, N/2].
 int32_t NormalAmount(int64_t nAmount, int32_t n) {
     int32_t a = PositiveMod(nAmount, n);
-    if (2 * a > n)
-        a -= n;
+    if (2 * a > n) a -= n;
     return a;
 }
 
@@ -44,16 +41,13 @@ int32_t NormalAmount(int64_t nAmount, int32_t n) {
 // parallel lines lie between (those commute).
 void PushMerged(std::vector<LineMove>& list, LineMove move, int32_t n) {
     move.m_nAmount = NormalAmount(move.m_nAmount, n);
-    if (move.m_nAmount == 0)
-        return;
+    if (move.m_nAmount == 0) return;
     for (size_t i = list.size(); i-- > 0;) {
         LineMove& earlier = list[i];
-        if (earlier.m_bRow != move.m_bRow)
-            break;
+        if (earlier.m_bRow != move.m_bRow) break;
         if (earlier.m_nIndex == move.m_nIndex) {
             earlier.m_nAmount = NormalAmount(static_cast<int64_t>(earlier.m_nAmount) + move.m_nAmount, n);
-            if (earlier.m_nAmount == 0)
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            if (earlier.m_nAmount == 0) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
     }
@@ -113,8 +107,7 @@ const std::array<std::array<uint8_t, CELLS3>, 12>& CellMaps3() {
 Perm3 Apply3(const Perm3& perm, size_t nMove) {
     const auto& map = CellMaps3()[nMove];
     Perm3 next{};
-    for (size_t cell = 0; cell < CELLS3; ++cell)
-        next[map[cell]] = perm[cell];
+    for (size_t cell = 0; cell < CELLS3; ++cell) next[map[cell]] = perm[cell];
     return next;
 }
 
@@ -132,8 +125,7 @@ private:
         std::vector<Perm3> queue;
         queue.reserve(STATES3 / 2);
         Perm3 solved{};
-        for (int32_t i = 0; i < CELLS3; ++i)
-            solved[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+        for (int32_t i = 0; i < CELLS3; ++i) solved[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
         queue.push_back(solved);
         m_listDistance[static_cast<size_t>(Rank3(solved))] = 0;
         for (size_t head = 0; head < queue.size(); ++head) {
@@ -207,8 +199,7 @@ public:
             bBlock = BuildSegment(true, k, k, k, k + 1) && BuildSegment(false, k, k + 1, k + 1, k + 1);
         }
         // Three-tile cycles only make even arrangements; on even N one extra turn fixes the parity.
-        if (m_n % 2 == 0 && IsOdd())
-            FixParity();
+        if (m_n % 2 == 0 && IsOdd()) FixParity();
         return FinishWithCycles();
     }
 
@@ -234,8 +225,7 @@ private:
                 seen[cell] = true;
                 ++len;
             }
-            if (len > 0)
-                nTranspositions += len - 1;
+            if (len > 0) nTranspositions += len - 1;
         }
         return nTranspositions % 2 == 1;
     }
@@ -249,8 +239,7 @@ private:
                 const LineMove move{bRow, m_n - 1, a};
                 int32_t nRight = 0;
                 for (int32_t cell = 0; cell < m_n * m_n; ++cell)
-                    if (m_listHome[static_cast<size_t>(cell)] == MapCell(m_n, cell, move))
-                        ++nRight;
+                    if (m_listHome[static_cast<size_t>(cell)] == MapCell(m_n, cell, move)) ++nRight;
                 if (nRight > nBestRight) {
                     nBestRight = nRight;
                     best = move;
@@ -266,8 +255,7 @@ private:
     // step places whichever missing tile has the shortest sequence; the last step also brings the
     // offset back to 0.
     bool BuildSegment(bool bColumn, int32_t line, int32_t length, int32_t nRowFree, int32_t nColFree) {
-        if (length <= 0)
-            return true;
+        if (length <= 0) return true;
         int32_t o = 0;
         std::vector<bool> listPlaced(static_cast<size_t>(length), false);
         std::vector<LineMove> best;
@@ -278,11 +266,9 @@ private:
             int32_t nBestOffset = 0;
             size_t nBestCost = 0;
             for (int32_t h = 0; h < length; ++h) {
-                if (listPlaced[static_cast<size_t>(h)])
-                    continue;
+                if (listPlaced[static_cast<size_t>(h)]) continue;
                 int32_t nOffset = 0;
-                if (!FindPlacement(bColumn, line, h, listPlaced, o, bLast, nRowFree, nColFree, path, nOffset))
-                    continue;
+                if (!FindPlacement(bColumn, line, h, listPlaced, o, bLast, nRowFree, nColFree, path, nOffset)) continue;
                 // A first move on the line just turned merges with it.
                 size_t nCost = path.size();
                 if (!path.empty() && !m_listMove.empty() && path.front().m_bRow == m_listMove.back().m_bRow &&
@@ -295,10 +281,8 @@ private:
                     best = path;
                 }
             }
-            if (nBestHome < 0)
-                return false;
-            for (const LineMove& m : best)
-                Apply(m);
+            if (nBestHome < 0) return false;
+            for (const LineMove& m : best) Apply(m);
             o = nBestOffset;
             listPlaced[static_cast<size_t>(nBestHome)] = true;
         }
@@ -308,8 +292,8 @@ private:
     // Breadth-first search over (cell of the tile of home h, offset of the segment) for the shortest
     // sequence that puts that tile at its place in the segment without moving the placed tiles
     // relative to the segment.
-    bool FindPlacement(bool bColumn, int32_t line, int32_t h, const std::vector<bool>& listPlaced, int32_t o, bool bLast,
-                       int32_t nRowFree, int32_t nColFree, std::vector<LineMove>& path, int32_t& nOffset) {
+    bool FindPlacement(bool bColumn, int32_t line, int32_t h, const std::vector<bool>& listPlaced, int32_t o,
+                       bool bLast, int32_t nRowFree, int32_t nColFree, std::vector<LineMove>& path, int32_t& nOffset) {
         const int32_t n = m_n;
         const int32_t nHome = bColumn ? h * n + line : line * n + h;
         auto isGoal = [&](int32_t state) {
@@ -344,30 +328,23 @@ private:
             const int32_t tileCell = state / n;
             const int32_t off = state % n;
             auto visit = [&](const LineMove& move, int32_t nextOff) {
-                if (found >= 0)
-                    return;
+                if (found >= 0) return;
                 const int32_t next = MapCell(n, tileCell, move) * n + nextOff;
-                if (m_listParent[static_cast<size_t>(next)] >= 0)
-                    return;
+                if (m_listParent[static_cast<size_t>(next)] >= 0) return;
                 m_listParent[static_cast<size_t>(next)] = state;
                 m_listVia[static_cast<size_t>(next)] = move;
-                if (isGoal(next))
-                    found = next;
-                else
-                    m_queue.push_back(next);
+                if (isGoal(next)) found = next;
+                else m_queue.push_back(next);
             };
             for (int32_t a = 1; a < n; ++a) {
                 visit({!bColumn, line, a}, (off + a) % n);
                 for (int32_t r = nRowFree; r < n; ++r)
-                    if (!(bColumn ? crossesPlaced(r, off) : r == line))
-                        visit({true, r, a}, off);
+                    if (!(bColumn ? crossesPlaced(r, off) : r == line)) visit({true, r, a}, off);
                 for (int32_t c = nColFree; c < n; ++c)
-                    if (!(bColumn ? c == line : crossesPlaced(c, off)))
-                        visit({false, c, a}, off);
+                    if (!(bColumn ? c == line : crossesPlaced(c, off))) visit({false, c, a}, off);
             }
         }
-        if (found < 0)
-            return false;
+        if (found < 0) return false;
         for (int32_t st = found; st != start; st = m_listParent[static_cast<size_t>(st)])
             path.push_back(m_listVia[static_cast<size_t>(st)]);
         std::reverse(path.begin(), path.end());
@@ -382,18 +359,15 @@ private:
         const int32_t n = m_n;
         for (int32_t p = 0; p < 3; ++p)
             for (int32_t q = 0; q < 3; ++q) {
-                if (q == p)
-                    continue;
+                if (q == p) continue;
                 const int32_t r = 3 - p - q;
                 const int32_t cp = cells[static_cast<size_t>(p)];
                 const int32_t cq = cells[static_cast<size_t>(q)];
                 const int32_t cr = cells[static_cast<size_t>(r)];
-                if (cq / n != cp / n || cr % n != cp % n)
-                    continue;
+                if (cq / n != cp / n || cr % n != cp % n) continue;
                 const int32_t dc = cq % n - cp % n;
                 const int32_t dr = cr / n - cp / n;
-                if (dc == 0 || dr == 0)
-                    continue;
+                if (dc == 0 || dr == 0) continue;
                 for (int32_t sx : {1, -1})
                     for (int32_t sy : {1, -1})
                         for (bool bRowFirst : {true, false}) {
@@ -405,8 +379,7 @@ private:
                             bool bMatch = true;
                             for (size_t k = 0; k < 3 && bMatch; ++k) {
                                 int32_t cell = cells[k];
-                                for (const LineMove& m : seq)
-                                    cell = MapCell(n, cell, m);
+                                for (const LineMove& m : seq) cell = MapCell(n, cell, m);
                                 bMatch = cell == cells[(k + 1) % 3];
                             }
                             if (bMatch) {
@@ -425,25 +398,19 @@ private:
         std::vector<LineMove> listLine;
         for (bool bRow : {true, false})
             for (int32_t line = 0; line < n; ++line)
-                for (int32_t amount = 1; amount < n; ++amount)
-                    listLine.push_back({bRow, line, amount});
+                for (int32_t amount = 1; amount < n; ++amount) listLine.push_back({bRow, line, amount});
         int32_t nBest = -1;
         std::vector<LineMove> setup;
         auto tryWith = [&]() {
             std::array<int32_t, 3> cells = {a, b, c};
             for (int32_t& cell : cells)
-                for (const LineMove& m : setup)
-                    cell = MapCell(n, cell, m);
+                for (const LineMove& m : setup) cell = MapCell(n, cell, m);
             std::array<LineMove, 4> comm;
-            if (!FindCommutator(cells, comm))
-                return;
+            if (!FindCommutator(cells, comm)) return;
             std::vector<LineMove> seq;
-            for (const LineMove& m : setup)
-                PushMerged(seq, m, n);
-            for (const LineMove& m : comm)
-                PushMerged(seq, m, n);
-            for (size_t i = setup.size(); i-- > 0;)
-                PushMerged(seq, Inverse(setup[i]), n);
+            for (const LineMove& m : setup) PushMerged(seq, m, n);
+            for (const LineMove& m : comm) PushMerged(seq, m, n);
+            for (size_t i = setup.size(); i-- > 0;) PushMerged(seq, Inverse(setup[i]), n);
             if (nBest < 0 || static_cast<int32_t>(seq.size()) < nBest) {
                 nBest = static_cast<int32_t>(seq.size());
                 out = seq;
@@ -459,8 +426,7 @@ private:
         } else {
             for (const LineMove& z1 : listLine)
                 for (const LineMove& z2 : listLine) {
-                    if (z1.m_bRow == z2.m_bRow && z1.m_nIndex == z2.m_nIndex)
-                        continue;
+                    if (z1.m_bRow == z2.m_bRow && z1.m_nIndex == z2.m_nIndex) continue;
                     setup = {z1, z2};
                     tryWith();
                 }
@@ -475,25 +441,21 @@ private:
         for (;;) {
             std::vector<int32_t> listWrong;
             for (int32_t cell = 0; cell < n * n; ++cell)
-                if (m_listHome[static_cast<size_t>(cell)] != cell)
-                    listWrong.push_back(cell);
-            if (listWrong.empty())
-                return true;
+                if (m_listHome[static_cast<size_t>(cell)] != cell) listWrong.push_back(cell);
+            if (listWrong.empty()) return true;
             // Cycles a -> home of a's tile -> home of that cell's tile: two tiles (or three) go home.
             std::vector<std::array<int32_t, 3>> listCycle;
             for (int32_t a : listWrong) {
                 const int32_t b = m_listHome[static_cast<size_t>(a)];
                 const int32_t c = m_listHome[static_cast<size_t>(b)];
-                if (c != a)
-                    listCycle.push_back({a, b, c});
+                if (c != a) listCycle.push_back({a, b, c});
             }
             // Only swapped pairs left: send one tile home through a third wrong cell.
             if (listCycle.empty())
                 for (int32_t a : listWrong) {
                     const int32_t b = m_listHome[static_cast<size_t>(a)];
                     for (int32_t d : listWrong)
-                        if (d != a && d != b)
-                            listCycle.push_back({a, b, d});
+                        if (d != a && d != b) listCycle.push_back({a, b, d});
                 }
             std::vector<LineMove> best;
             int32_t nBest = -1;
@@ -505,13 +467,10 @@ private:
                         nBest = nLen;
                         best = seq;
                     }
-                    if (nDepth == MAX_SETUP && nBest >= 0)
-                        break;  // the widest search is costly: take the first hit
+                    if (nDepth == MAX_SETUP && nBest >= 0) break;  // the widest search is costly: take the first hit
                 }
-            if (nBest < 0)
-                return false;
-            for (const LineMove& m : best)
-                Apply(m);
+            if (nBest < 0) return false;
+            for (const LineMove& m : best) Apply(m);
         }
     }
 
@@ -564,23 +523,19 @@ SolveResult SolveLarge(const Board& board) {
     if (n <= SMALL_BOARD) {
         for (int32_t dr = 0; dr < n; ++dr)
             for (int32_t dc = 0; dc < n; ++dc)
-                for (bool bTranspose : {false, true})
-                    listView.push_back({dr, dc, bTranspose});
+                for (bool bTranspose : {false, true}) listView.push_back({dr, dc, bTranspose});
     } else {
         listView = {{0, 0, false}, {0, 0, true}, {n / 2, n / 2, false}, {n / 2, n / 2, true}};
     }
     SolveResult best;
     best.m_status = SOLVE_STATUS::NOT_FOUND;
     for (int32_t nBlockLeft : {1, 2}) {
-        if (nBlockLeft >= n)
-            continue;
+        if (nBlockLeft >= n) continue;
         for (const View& view : listView) {
             LargeSolver solver(view.Apply(board), nBlockLeft);
-            if (!solver.Run())
-                continue;
+            if (!solver.Run()) continue;
             std::vector<LineMove> listMove;
-            for (const LineMove& move : solver.Moves())
-                PushMerged(listMove, view.MoveBack(n, move), n);
+            for (const LineMove& move : solver.Moves()) PushMerged(listMove, view.MoveBack(n, move), n);
             if (!best.IsSolved() || listMove.size() < best.m_listMove.size()) {
                 best.m_status = SOLVE_STATUS::SOLVED;
                 best.m_listMove = listMove;
@@ -596,20 +551,17 @@ SolveResult SolveLarge(const Board& board) {
 // [Solver]
 
 bool Solver::IsValidBoard(const Board& board) {
-    if (!board.HasCells() || board.m_nSize > MAX_SIZE)
-        return false;
+    if (!board.HasCells() || board.m_nSize > MAX_SIZE) return false;
     std::vector<bool> seen(board.m_listHome.size(), false);
     for (int32_t home : board.m_listHome) {
-        if (home < 0 || static_cast<size_t>(home) >= seen.size() || seen[static_cast<size_t>(home)])
-            return false;
+        if (home < 0 || static_cast<size_t>(home) >= seen.size() || seen[static_cast<size_t>(home)]) return false;
         seen[static_cast<size_t>(home)] = true;
     }
     return true;
 }
 
 bool Solver::IsOddArrangement(const Board& board) {
-    if (!IsValidBoard(board))
-        return false;
+    if (!IsValidBoard(board)) return false;
     std::vector<bool> seen(board.m_listHome.size(), false);
     size_t nTranspositions = 0;
     for (size_t start = 0; start < board.m_listHome.size(); ++start) {
@@ -618,15 +570,13 @@ bool Solver::IsOddArrangement(const Board& board) {
             seen[cell] = true;
             ++len;
         }
-        if (len > 0)
-            nTranspositions += len - 1;
+        if (len > 0) nTranspositions += len - 1;
     }
     return nTranspositions % 2 == 1;
 }
 
 bool Solver::ApplyMove(Board& board, const LineMove& move) {
-    if (!board.HasCells() || move.m_nIndex < 0 || move.m_nIndex >= board.m_nSize)
-        return false;
+    if (!board.HasCells() || move.m_nIndex < 0 || move.m_nIndex >= board.m_nSize) return false;
     const int32_t n = board.m_nSize;
     std::vector<int32_t> next(board.m_listHome.size());
     for (int32_t cell = 0; cell < n * n; ++cell)
@@ -637,26 +587,22 @@ bool Solver::ApplyMove(Board& board, const LineMove& move) {
 
 bool Solver::ApplyMoves(Board& board, const std::vector<LineMove>& listMove) {
     for (const LineMove& move : listMove)
-        if (!ApplyMove(board, move))
-            return false;
+        if (!ApplyMove(board, move)) return false;
     return true;
 }
 
 std::vector<LineMove> Solver::MergeMoves(const std::vector<LineMove>& listMove, int32_t nGridSize) {
     std::vector<LineMove> merged;
-    if (nGridSize <= 0)
-        return merged;
-    for (const LineMove& move : listMove)
-        PushMerged(merged, move, nGridSize);
+    if (nGridSize <= 0) return merged;
+    for (const LineMove& move : listMove) PushMerged(merged, move, nGridSize);
     return merged;
 }
 
 int32_t Solver::CountCellShifts(const std::vector<LineMove>& listMove) {
     int64_t nTotal = 0;
-    for (const LineMove& move : listMove)
-        nTotal += std::llabs(static_cast<int64_t>(move.m_nAmount));
+    for (const LineMove& move : listMove) nTotal += std::llabs(static_cast<int64_t>(move.m_nAmount));
     return nTotal > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                         : static_cast<int32_t>(nTotal);
+                                                        : static_cast<int32_t>(nTotal);
 }
 
 void Solver::Prepare3x3Table() { (void)Table3::Instance(); }

@@ -19,9 +19,9 @@
 #include "game/board/BoardLogic.h"
 
 struct LineMove {
-    bool m_bRow = true;      // a row (else a column)
-    int32_t m_nIndex = 0;    // which row or column
-    int32_t m_nAmount = 0;   // cells; positive toward higher column (row) numbers
+    bool m_bRow = true;     // a row (else a column)
+    int32_t m_nIndex = 0;   // which row or column
+    int32_t m_nAmount = 0;  // cells; positive toward higher column (row) numbers
     bool operator==(const LineMove&) const = default;
 };
 

@@ -88,12 +88,18 @@ std::string LogInfoEx::FormatLogDate(TimePoint tm) {
 
 std::string LogInfoEx::LevelName(int32_t eType) {
     switch (eType) {
-    case static_cast<int32_t>(engine::LogType::Error): return "Error";
-    case static_cast<int32_t>(engine::LogType::Assert): return "Assert";
-    case static_cast<int32_t>(engine::LogType::Warning): return "Warning";
-    case static_cast<int32_t>(engine::LogType::Log): return "Log";
-    case static_cast<int32_t>(engine::LogType::Exception): return "Exception";
-    default: return "";
+        case static_cast<int32_t>(engine::LogType::Error):
+            return "Error";
+        case static_cast<int32_t>(engine::LogType::Assert):
+            return "Assert";
+        case static_cast<int32_t>(engine::LogType::Warning):
+            return "Warning";
+        case static_cast<int32_t>(engine::LogType::Log):
+            return "Log";
+        case static_cast<int32_t>(engine::LogType::Exception):
+            return "Exception";
+        default:
+            return "";
     }
 }
 
@@ -133,7 +139,8 @@ std::vector<std::string> LogInfoEx::StackPartFromCapture(std::string_view captur
         keep = i + 1;
         while (keep < pieces.size()) {
             std::size_t space = pieces[keep].find(' ');
-            if (space == std::string_view::npos || pieces[keep].compare(space, s_strClassTag.size(), s_strClassTag) != 0) {
+            if (space == std::string_view::npos ||
+                pieces[keep].compare(space, s_strClassTag.size(), s_strClassTag) != 0) {
                 break;
             }
             ++keep;

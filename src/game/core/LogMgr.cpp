@@ -33,8 +33,7 @@ void ReportHandlerFailure(const std::string& text) {
     t_bReportingFailure = true;
     try {
         engine::EngineLog::Error(text);
-    } catch (...) {
-    }
+    } catch (...) {}
     t_bReportingFailure = false;
 }
 
@@ -156,7 +155,8 @@ void LogMgr::InitLogCallBackCondition() {
 void LogMgr::AddLogConditionInfo(engine::LogType level) {
     LogInfoEx filter;
     filter.eType = static_cast<int32_t>(level);
-    AddCallBackCondition(ConditionAndCallBack(std::move(filter), ConditionAndCallBack::CallBack(this, &LogMgr::MarkAsWriteFile)));
+    AddCallBackCondition(
+        ConditionAndCallBack(std::move(filter), ConditionAndCallBack::CallBack(this, &LogMgr::MarkAsWriteFile)));
 }
 
 void LogMgr::AddLogConditionInfo(const LogInfo& logInfo) {
@@ -230,7 +230,8 @@ void LogMgr::UpdateStackLevels() {
     uint32_t mask = 0;
     for (const ConditionAndCallBack& c : *m_listCallBackCondition) {
         int level = static_cast<int>(c.objCondition.eType);
-        mask |= level < 0 ? engine::EngineLog::ALL_LEVELS : engine::EngineLog::LevelBit(static_cast<engine::LogType>(level));
+        mask |= level < 0 ? engine::EngineLog::ALL_LEVELS
+                          : engine::EngineLog::LevelBit(static_cast<engine::LogType>(level));
     }
     engine::EngineLog::SetStackLevels(m_nSubscription, mask);
 }

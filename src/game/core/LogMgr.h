@@ -35,11 +35,11 @@ public:
     static constexpr int WRITE_PERIOD_MS = 500;
 
     struct Options {
-        std::string strDataFolder;          // the Log folder is made inside it
-        Clock fnClock;                      // empty: the system clock
+        std::string strDataFolder;  // the Log folder is made inside it
+        Clock fnClock;              // empty: the system clock
         std::chrono::milliseconds tmPeriod{WRITE_PERIOD_MS};
-        bool bStartWriter = true;           // false: passes run only through DumpLogToFile
-        bool bSubscribe = true;             // false: entries come only through HandleLog
+        bool bStartWriter = true;  // false: passes run only through DumpLogToFile
+        bool bSubscribe = true;    // false: entries come only through HandleLog
     };
 
     // ---- Instance -------------------------------------------------------------------------

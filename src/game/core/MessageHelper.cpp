@@ -140,9 +140,10 @@ void MessageHelper::LogKindMismatch(bool bAdding, const Key& key, const message_
             "[MessageHelper] Pre-Adding listener for message-{0} failed, since type should be {1} but you gave {2}",
             key.name, registeredName, offered));
     else
-        engine::EngineLog::Exception(StringFormat("[MessageHelper] Pre-Removing listener for message-{0} failed, "
-                                                  "since supported type is {1} but you try to remove type {2}!",
-                                                  key.name, registeredName, offered));
+        engine::EngineLog::Exception(
+            StringFormat("[MessageHelper] Pre-Removing listener for message-{0} failed, "
+                         "since supported type is {1} but you try to remove type {2}!",
+                         key.name, registeredName, offered));
 }
 
 void MessageHelper::LogHandlerFailure(const Key& key, const std::string& what) {

@@ -52,10 +52,8 @@ std::string TypeName() {
 // "MessageHandler" for no argument, otherwise "MessageHandler`" and the argument count.
 template <class... Args>
 std::string KindName() {
-    if constexpr (sizeof...(Args) == 0)
-        return "MessageHandler";
-    else
-        return "MessageHandler`" + std::to_string(sizeof...(Args));
+    if constexpr (sizeof...(Args) == 0) return "MessageHandler";
+    else return "MessageHandler`" + std::to_string(sizeof...(Args));
 }
 
 // The kind name with its argument types, to tell apart two kinds with the same count.
@@ -175,21 +173,33 @@ public:
     template <class E, class... Args>
     static bool PreListenerRemoving(E message, const MessageHandler<Args...>& handler);
     template <class E>
-    static void PostListenerRemoving(E message) { PostListenerRemoving(message_detail::MakeKey(message)); }
+    static void PostListenerRemoving(E message) {
+        PostListenerRemoving(message_detail::MakeKey(message));
+    }
     template <class E>
-    static bool PreBroadcasting(E message) { return PreBroadcasting(message_detail::MakeKey(message)); }
+    static bool PreBroadcasting(E message) {
+        return PreBroadcasting(message_detail::MakeKey(message));
+    }
     template <class E>
-    static void ClearInvalidDelegate(E message) { ClearInvalidDelegate(message_detail::MakeKey(message)); }
+    static void ClearInvalidDelegate(E message) {
+        ClearInvalidDelegate(message_detail::MakeKey(message));
+    }
     template <class E>
-    static bool CheckRecursiveCall(E message) { return CheckRecursiveCall(message_detail::MakeKey(message)); }
+    static bool CheckRecursiveCall(E message) {
+        return CheckRecursiveCall(message_detail::MakeKey(message));
+    }
     static void ClearRecursiveCallCheck();
 
     // Inspection without side effects: whether the key is in the table, and how many handlers
     // its entry holds (0 for an absent key or an empty entry).
     template <class E>
-    static bool HasMessage(E message) { return HasMessage(message_detail::MakeKey(message)); }
+    static bool HasMessage(E message) {
+        return HasMessage(message_detail::MakeKey(message));
+    }
     template <class E>
-    static std::size_t GetHandlerCount(E message) { return GetHandlerCount(message_detail::MakeKey(message)); }
+    static std::size_t GetHandlerCount(E message) {
+        return GetHandlerCount(message_detail::MakeKey(message));
+    }
 
 private:
     using Key = message_detail::MessageKey;
@@ -235,7 +245,7 @@ bool MessageHelper::PreListenerAdding(E message, const MessageHandler<Args...>& 
 
 template <class E, class... Args>
 void MessageHelper::AddListener(E message, const MessageHandler<Args...>& handler) {
-    static_assert(((std::is_same_v<Args, std::remove_cvref_t<Args>>) && ...),
+    static_assert(((std::is_same_v<Args, std::remove_cvref_t<Args>>)&&...),
                   "handler arguments are taken by value: Broadcast never passes references");
     if (!PreListenerAdding(message, handler)) return;
     Entry& entry = FindOrInsertEntry(message_detail::MakeKey(message));

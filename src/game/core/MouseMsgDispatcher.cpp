@@ -12,7 +12,9 @@
 #include "engine/ui/GraphicRaycaster.h"
 
 struct MouseMsgDispatcherRegistration {
-    static void Register(engine::ClassBuilder<MouseMsgDispatcher>& c) { c.Field("m_camera", &MouseMsgDispatcher::m_camera); }
+    static void Register(engine::ClassBuilder<MouseMsgDispatcher>& c) {
+        c.Field("m_camera", &MouseMsgDispatcher::m_camera);
+    }
 };
 TILVANA_REGISTER_CLASS(MouseMsgDispatcher, nullptr, MouseMsgDispatcherRegistration::Register);
 
@@ -79,8 +81,7 @@ std::vector<engine::Ref<engine::Component>> MouseMsgDispatcher::RaycastAll(engin
     std::vector<engine::Ref<engine::Component>> receivers;
     engine::Camera* camera = m_camera.Get();
     if (IsGoing(camera)) return receivers;
-    std::vector<engine::RaycastHit> hits =
-        engine::Physics::RaycastAll(camera->ScreenPointToRay(mousePosition));
+    std::vector<engine::RaycastHit> hits = engine::Physics::RaycastAll(camera->ScreenPointToRay(mousePosition));
     if (hits.empty()) return receivers;
     std::stable_sort(hits.begin(), hits.end(), [](const engine::RaycastHit& a, const engine::RaycastHit& b) {
         return CompareRaycastHit(a, b) < 0;

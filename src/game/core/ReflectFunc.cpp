@@ -47,25 +47,31 @@ void ForEachTopLevel(std::string_view s, std::size_t begin, std::size_t end, F&&
         }
         char c = s[i];
         switch (c) {
-        case '(': case '<': case '[': case '{':
-            if (depth == 0) visit(i);
-            ++depth;
-            break;
-        case ')': case '>': case ']': case '}':
-            if (depth > 0) --depth;
-            break;
-        default:
-            if (depth == 0) visit(i);
-            break;
+            case '(':
+            case '<':
+            case '[':
+            case '{':
+                if (depth == 0) visit(i);
+                ++depth;
+                break;
+            case ')':
+            case '>':
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default:
+                if (depth == 0) visit(i);
+                break;
         }
         ++i;
     }
 }
 
 struct SignatureParts {
-    std::string strReturnType;  // short name; empty when the signature shows none
-    std::string strClass;       // qualified scope of the function; empty when none
-    std::size_t nNameBegin = 0; // where the name (followed by the parameter list) begins
+    std::string strReturnType;   // short name; empty when the signature shows none
+    std::string strClass;        // qualified scope of the function; empty when none
+    std::size_t nNameBegin = 0;  // where the name (followed by the parameter list) begins
 };
 
 SignatureParts SplitSignature(std::string_view s) {
@@ -175,8 +181,8 @@ std::string ReflectFunc::FrameMarker(std::string_view qualifiedName) {
         std::size_t skip = skipFrame > 0 ? static_cast<std::size_t>(skipFrame) : 0;
         boost::stacktrace::stacktrace trace(skip, 1024);
         std::size_t count = trace.size();
-        std::size_t n = (nDepth >= 1 && static_cast<std::size_t>(nDepth) <= count) ? static_cast<std::size_t>(nDepth)
-                                                                                    : count;
+        std::size_t n =
+            (nDepth >= 1 && static_cast<std::size_t>(nDepth) <= count) ? static_cast<std::size_t>(nDepth) : count;
         for (std::size_t i = 0; i < n; ++i) {
             const boost::stacktrace::frame& frame = trace[i];
             if (frame.empty()) continue;

@@ -2,12 +2,12 @@
 
 engine::SystemLanguage StringDataBase::GetTextLanguage() {
     switch (engine::Platform::GetLanguage()) {
-    case engine::SystemLanguage::Chinese:
-    case engine::SystemLanguage::ChineseSimplified:
-    case engine::SystemLanguage::ChineseTraditional:
-        return engine::SystemLanguage::Chinese;
-    default:
-        return engine::SystemLanguage::English;
+        case engine::SystemLanguage::Chinese:
+        case engine::SystemLanguage::ChineseSimplified:
+        case engine::SystemLanguage::ChineseTraditional:
+            return engine::SystemLanguage::Chinese;
+        default:
+            return engine::SystemLanguage::English;
     }
 }
 

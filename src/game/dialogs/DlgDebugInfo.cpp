@@ -10,7 +10,8 @@ TILVANA_REGISTER_CLASS(DlgDebugInfo, "DlgBase", [](engine::ClassBuilder<DlgDebug
 });
 
 void DlgDebugInfo::OnEnter() {
-    MessageHelper::AddListener(MessageName::DEBUG_INFO, MessageHandler<std::string>(this, &DlgDebugInfo::OnRecvDebugInfo));
+    MessageHelper::AddListener(MessageName::DEBUG_INFO,
+                               MessageHandler<std::string>(this, &DlgDebugInfo::OnRecvDebugInfo));
 }
 
 void DlgDebugInfo::OnExit() {

@@ -48,8 +48,8 @@ void DlgGameEndShow::UpdateScore() {
     if (engine::Node* badge = m_trSucessImage.Get()) badge->SetActive(GlobalData::bSuccess);
     if (engine::Node* frame = ThumbFrame(m_imageShare)) frame->SetActive(false);
     score->SetText(StringFormat(StringDataMgr::GetString(StringDataMgr::DlgGameOverScore), GlobalData::Score));
-    best->SetText(StringFormat(StringDataMgr::GetString(StringDataMgr::DlgGameOverHighScore),
-                               UserDataMgr::GetHighestScore()));
+    best->SetText(
+        StringFormat(StringDataMgr::GetString(StringDataMgr::DlgGameOverHighScore), UserDataMgr::GetHighestScore()));
 }
 
 void DlgGameEndShow::LoadScreenShotImage() {

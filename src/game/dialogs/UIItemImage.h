@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "engine/scene/Component.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "engine/scene/Component.h"
 
 class UIItemImage : public engine::Component {
 public:

@@ -18,8 +18,8 @@ class Effect2DMgr : public MonoSingleton<Effect2DMgr> {
 public:
     struct FrameInfo {
         std::string effectPath;
-        float fFrameInterval = 0;  // seconds per frame
-        int32_t nCurtIndex = 0;    // the frame on show
+        float fFrameInterval = 0;    // seconds per frame
+        int32_t nCurtIndex = 0;      // the frame on show
         float fUpdateFrameTime = 0;  // game clock when the frame last changed
     };
 

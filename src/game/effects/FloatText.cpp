@@ -66,28 +66,29 @@ void FloatText::Advance(FloatInfo& info, float now) const {
     const float elapsed = now - info.tmBegin;
     auto setAlpha = [text](float alpha) { text->SetColor(text->GetColor().WithAlpha(alpha)); };
     switch (info.state) {
-    case FLOAT_STATE::FADE_IN:
-        if (elapsed > info.tmFadeIn) {
-            setAlpha(1);
-            text->GetNode()->SetLocalScale({1, 1, 1});
-            info.state = FLOAT_STATE::STAY;
-        } else {
-            const float p = Progress(elapsed, info.tmFadeIn);
-            setAlpha(m_fBeginAlpha + p * (1 - m_fBeginAlpha));
-            const float s = m_fBeginScale + p * (1 - m_fBeginScale);
-            text->GetNode()->SetLocalScale({s, s, 1});
+        case FLOAT_STATE::FADE_IN:
+            if (elapsed > info.tmFadeIn) {
+                setAlpha(1);
+                text->GetNode()->SetLocalScale({1, 1, 1});
+                info.state = FLOAT_STATE::STAY;
+            } else {
+                const float p = Progress(elapsed, info.tmFadeIn);
+                setAlpha(m_fBeginAlpha + p * (1 - m_fBeginAlpha));
+                const float s = m_fBeginScale + p * (1 - m_fBeginScale);
+                text->GetNode()->SetLocalScale({s, s, 1});
+            }
+            break;
+        case FLOAT_STATE::STAY:
+            if (elapsed - info.tmFadeIn > info.tmStay) info.state = FLOAT_STATE::FADE_OUT;
+            break;
+        case FLOAT_STATE::FADE_OUT: {
+            const float f = elapsed - info.tmFadeIn - info.tmStay;
+            if (f > info.tmFadeOut) info.state = FLOAT_STATE::END;
+            else setAlpha(1 - Progress(f, info.tmFadeOut) * (1 - m_fBeginAlpha));
+            break;
         }
-        break;
-    case FLOAT_STATE::STAY:
-        if (elapsed - info.tmFadeIn > info.tmStay) info.state = FLOAT_STATE::FADE_OUT;
-        break;
-    case FLOAT_STATE::FADE_OUT: {
-        const float f = elapsed - info.tmFadeIn - info.tmStay;
-        if (f > info.tmFadeOut) info.state = FLOAT_STATE::END;
-        else setAlpha(1 - Progress(f, info.tmFadeOut) * (1 - m_fBeginAlpha));
-        break;
-    }
-    case FLOAT_STATE::END: break;
+        case FLOAT_STATE::END:
+            break;
     }
 }
 

@@ -62,8 +62,7 @@ void AdmobPlug::OnStart() {
     if (!m_androidAppId.empty()) m_client->Initialize(m_androidAppId);
     engine::IRewardBasedVideoAd& video = m_client->GetRewardBasedVideo();
     video.OnAdLoaded.Add(Handler<AdEventArgs>(this, &AdmobPlug::HandleRewardBasedVideoLoaded));
-    video.OnAdFailedToLoad.Add(
-        Handler<AdFailedToLoadEventArgs>(this, &AdmobPlug::HandleRewardBasedVideoFailedToLoad));
+    video.OnAdFailedToLoad.Add(Handler<AdFailedToLoadEventArgs>(this, &AdmobPlug::HandleRewardBasedVideoFailedToLoad));
     video.OnAdOpening.Add(Handler<AdEventArgs>(this, &AdmobPlug::HandleRewardBasedVideoOpened));
     video.OnAdStarted.Add(Handler<AdEventArgs>(this, &AdmobPlug::HandleRewardBasedVideoStarted));
     video.OnAdRewarded.Add(Handler<AdReward>(this, &AdmobPlug::HandleRewardBasedVideoRewarded));
@@ -119,8 +118,7 @@ void AdmobPlug::RequestInterstitial() {
     m_interstitial->OnAdOpening.Add(Handler<AdEventArgs>(this, &AdmobPlug::HandleInterstitialOpening));
     m_interstitial->OnAdClosed.Add(Handler<AdEventArgs>(this, &AdmobPlug::HandleInterstitialClosed));
     m_interstitial->OnAdLeavingApplication.Add(Handler<AdEventArgs>(this, &AdmobPlug::HandleInterstitialLeaveApp));
-    m_interstitial->OnAdFailedToLoad.Add(
-        Handler<AdFailedToLoadEventArgs>(this, &AdmobPlug::HandleInterstitialFailed));
+    m_interstitial->OnAdFailedToLoad.Add(Handler<AdFailedToLoadEventArgs>(this, &AdmobPlug::HandleInterstitialFailed));
     m_interstitial->LoadAd(engine::AdRequest::Builder().Build());
     m_stateInterstitial = AD_STATE::LOADING;
 }

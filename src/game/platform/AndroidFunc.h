@@ -17,8 +17,7 @@ public:
     void OnCreate() override;
 
     bool IsAppInstalled(const std::string& strPackageName);
-    void ShareContent(const std::string& strShareTitle, const std::string& strContent,
-                      const std::string& strImagePath);
+    void ShareContent(const std::string& strShareTitle, const std::string& strContent, const std::string& strImagePath);
     void OpenAppMarketPage(const std::string& strPackageName);
     void OpenFacebookPage(const std::string& facebookId, const std::string& fbPageUrl);
 

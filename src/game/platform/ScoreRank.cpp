@@ -51,8 +51,8 @@ void ScoreRank::ReportScore(const std::string& idLeaderboard, int nScore) {
         engine::MainThreadQueue::RunOnMainThread([weak, idLeaderboard, nWide, bSuccess] {
             if (!weak.lock()) return;
             MessageHelper::Broadcast(MessageName::DEBUG_INFO, std::string("ScoreRank.ReportScore ") +
-                                                                  (bSuccess ? "True" : "False") + "! " +
-                                                                  idLeaderboard + ":" + std::to_string(nWide) + "\n");
+                                                                  (bSuccess ? "True" : "False") + "! " + idLeaderboard +
+                                                                  ":" + std::to_string(nWide) + "\n");
         });
     });
 }

@@ -38,8 +38,7 @@ engine::Sequence LoadSequence(std::string imgPath, TextureFunc::LoadCallback onL
             std::shared_ptr<engine::Texture> texture;
             if (!loader->GetError().empty())
                 engine::EngineLog::Error("TextureFunc: " + imgPath + " did not load: " + loader->GetError());
-            else
-                texture = engine::Texture::LoadFromMemory(loader->GetBytes(), imgPath);
+            else texture = engine::Texture::LoadFromMemory(loader->GetBytes(), imgPath);
             Deliver(onLoadFinish, std::move(texture));
             co_return;
         }

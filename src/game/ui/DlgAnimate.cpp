@@ -18,8 +18,7 @@ void DlgAnimate::PlayEnterAnimate() {
     if (!r) return;
     if (m_animateType == ANIMATE_TYPE::FLY)
         UIFunc::FlyIn(r, m_startDirection, m_animateDuration, nullptr, engine::Ease::OutCubic, nullptr);
-    else
-        UIFunc::ZoomIn(r, m_animateDuration, nullptr, engine::Ease::InOutSine);
+    else UIFunc::ZoomIn(r, m_animateDuration, nullptr, engine::Ease::InOutSine);
 }
 
 void DlgAnimate::PlayExitAnimate(std::function<void()> onFinish) {
@@ -30,8 +29,7 @@ void DlgAnimate::PlayExitAnimate(std::function<void()> onFinish) {
     }
     if (m_animateType == ANIMATE_TYPE::FLY)
         UIFunc::FlyOut(r, m_endDirection, m_animateDuration, std::move(onFinish), engine::Ease::InCubic);
-    else
-        UIFunc::ZoomOut(r, m_animateDuration, std::move(onFinish), engine::Ease::OutCubic);
+    else UIFunc::ZoomOut(r, m_animateDuration, std::move(onFinish), engine::Ease::OutCubic);
 }
 
 }  // namespace VarnelUI

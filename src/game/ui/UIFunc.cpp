@@ -81,11 +81,24 @@ bool UIFunc::GetOutsideScreenPos(engine::RectTransform* r, DIRECTION direction, 
     Vec2 screen = engine::Engine::Get() ? engine::Engine::Get()->GetScreenSize() : Vec2{};
     Vec2 s, c;
     switch (direction) {
-    case DIRECTION::UP: s = {0, screen.y + h}; c = {0, 1}; break;
-    case DIRECTION::DOWN: s = {0, -h}; c = {0, 0}; break;
-    case DIRECTION::LEFT: s = {-w, 0}; c = {0, 0}; break;
-    case DIRECTION::RIGHT: s = {screen.x + w, 0}; c = {1, 0}; break;
-    default: break;
+        case DIRECTION::UP:
+            s = {0, screen.y + h};
+            c = {0, 1};
+            break;
+        case DIRECTION::DOWN:
+            s = {0, -h};
+            c = {0, 0};
+            break;
+        case DIRECTION::LEFT:
+            s = {-w, 0};
+            c = {0, 0};
+            break;
+        case DIRECTION::RIGHT:
+            s = {screen.x + w, 0};
+            c = {1, 0};
+            break;
+        default:
+            break;
     }
     Vec2 l = p->WorldToLocal(canvas->ScreenToCanvas(s));
     engine::Rect pr = p->GetRect();

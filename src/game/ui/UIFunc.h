@@ -17,11 +17,12 @@ public:
 
     static void ZoomIn(engine::RectTransform* r, float duration, Action onFinish, engine::Ease ease);
     static void ZoomOut(engine::RectTransform* r, float duration, Action onFinish, engine::Ease ease);
-    static bool FlyIn(engine::RectTransform* r, DIRECTION direction, float flyTime, Action onFinish,
-                      engine::Ease ease, Action onUpdate);
+    static bool FlyIn(engine::RectTransform* r, DIRECTION direction, float flyTime, Action onFinish, engine::Ease ease,
+                      Action onUpdate);
     static bool FlyIn(engine::RectTransform* r, engine::Vec2 anchorPos, DIRECTION direction, float flyTime,
                       Action onFinish, engine::Ease ease, Action onUpdate);
-    static bool FlyOut(engine::RectTransform* r, DIRECTION direction, float flyTime, Action onFinish, engine::Ease ease);
+    static bool FlyOut(engine::RectTransform* r, DIRECTION direction, float flyTime, Action onFinish,
+                       engine::Ease ease);
     static bool GetOutsideScreenPos(engine::RectTransform* r, DIRECTION direction, engine::Vec2& anchorPos);
     static void SetAnchorPosition(engine::RectTransform* r, engine::Vec2 position);
 

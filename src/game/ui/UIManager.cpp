@@ -52,8 +52,7 @@ DlgBase* UIManager::OpenDialog(std::type_index type, const engine::ClassInfo* in
     if (!attribute) return nullptr;
     engine::RectTransform* rect = GoFunc::LoadNode<engine::RectTransform>(attribute->PrefabPath(), nullptr);
     if (!rect) {
-        engine::EngineLog::Error(
-            StringFormat("加载窗口prefab失败！请确认{0}指定的prefab路径是否正确!", info->name));
+        engine::EngineLog::Error(StringFormat("加载窗口prefab失败！请确认{0}指定的prefab路径是否正确!", info->name));
         return nullptr;
     }
     engine::Node* node = rect->GetNode();

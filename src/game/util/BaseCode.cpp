@@ -153,12 +153,10 @@ int BaseCode::Random(int nMinValue, int nMaxValue, const std::unordered_set<int>
     // Draw from [min, max] with the exclusive-bound generator; when max is the largest int the
     // range is shifted down by one (over the whole int range the top value cannot be drawn).
     int64_t a;
-    if (lMax < std::numeric_limits<int>::max())
-        a = engine::Random::Range(nMinValue, nMaxValue + 1);
+    if (lMax < std::numeric_limits<int>::max()) a = engine::Random::Range(nMinValue, nMaxValue + 1);
     else if (lMin > std::numeric_limits<int>::min())
         a = static_cast<int64_t>(engine::Random::Range(nMinValue - 1, nMaxValue)) + 1;
-    else
-        a = engine::Random::Range(nMinValue, nMaxValue);
+    else a = engine::Random::Range(nMinValue, nMaxValue);
     if (setExclusion.empty() || !setExclusion.contains(static_cast<int>(a))) return static_cast<int>(a);
     const int64_t reach = std::max(a - lMin, lMax - a);
     for (int64_t j = 1; j <= reach; ++j) {
@@ -174,8 +172,7 @@ bool BaseCode::IsHitChance(int nPercent) {
     return clamped >= r;
 }
 
-std::string BaseCode::FindTextBetweenStartEnd(std::string_view fullText, std::string_view start,
-                                              std::string_view end) {
+std::string BaseCode::FindTextBetweenStartEnd(std::string_view fullText, std::string_view start, std::string_view end) {
     std::size_t i = fullText.find(start);
     if (i == std::string_view::npos) return {};
     if (i + start.size() >= fullText.size()) return {};

@@ -39,6 +39,5 @@ public:
     static bool IsHitChance(int nPercent);
 
     // The text between the first `start` and the first `end` after it; empty when either is missing.
-    static std::string FindTextBetweenStartEnd(std::string_view fullText, std::string_view start,
-                                               std::string_view end);
+    static std::string FindTextBetweenStartEnd(std::string_view fullText, std::string_view start, std::string_view end);
 };

@@ -33,12 +33,9 @@ std::string DefaultText(const StringFormatArg::Value& value) {
     return std::visit(
         [](const auto& v) -> std::string {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::string>)
-                return v;
-            else if constexpr (std::is_integral_v<T>)
-                return std::to_string(v);
-            else
-                return ShortestText(v);
+            if constexpr (std::is_same_v<T, std::string>) return v;
+            else if constexpr (std::is_integral_v<T>) return std::to_string(v);
+            else return ShortestText(v);
         },
         value);
 }
@@ -89,43 +86,43 @@ std::optional<std::string> FormattedText(const StringFormatArg::Value& value, st
         return std::get<double>(value);
     };
     switch (kind) {
-    case 'D':
-    case 'd': {
-        if (!bInteger) return std::nullopt;
-        bool bNegative = false;
-        std::string digits;
-        if (auto* i = std::get_if<int64_t>(&value)) {
-            bNegative = *i < 0;
-            // Magnitude through unsigned arithmetic so that the lowest value does not overflow.
-            uint64_t magnitude = bNegative ? 0 - static_cast<uint64_t>(*i) : static_cast<uint64_t>(*i);
-            digits = std::to_string(magnitude);
-        } else {
-            digits = std::to_string(std::get<uint64_t>(value));
+        case 'D':
+        case 'd': {
+            if (!bInteger) return std::nullopt;
+            bool bNegative = false;
+            std::string digits;
+            if (auto* i = std::get_if<int64_t>(&value)) {
+                bNegative = *i < 0;
+                // Magnitude through unsigned arithmetic so that the lowest value does not overflow.
+                uint64_t magnitude = bNegative ? 0 - static_cast<uint64_t>(*i) : static_cast<uint64_t>(*i);
+                digits = std::to_string(magnitude);
+            } else {
+                digits = std::to_string(std::get<uint64_t>(value));
+            }
+            if (precision > 0 && static_cast<int>(digits.size()) < precision)
+                digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
+            return (bNegative ? "-" : "") + digits;
         }
-        if (precision > 0 && static_cast<int>(digits.size()) < precision)
-            digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
-        return (bNegative ? "-" : "") + digits;
-    }
-    case 'X':
-    case 'x': {
-        if (!bInteger) return std::nullopt;
-        uint64_t bits = std::holds_alternative<int64_t>(value) ? static_cast<uint64_t>(std::get<int64_t>(value))
-                                                                : std::get<uint64_t>(value);
-        char buffer[32];
-        std::snprintf(buffer, sizeof(buffer), kind == 'X' ? "%llX" : "%llx", static_cast<unsigned long long>(bits));
-        std::string digits = buffer;
-        if (precision > 0 && static_cast<int>(digits.size()) < precision)
-            digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
-        return digits;
-    }
-    case 'F':
-    case 'f':
-        return FixedText(asDouble(), precision < 0 ? 2 : precision, false);
-    case 'N':
-    case 'n':
-        return FixedText(asDouble(), precision < 0 ? 2 : precision, true);
-    default:
-        return std::nullopt;
+        case 'X':
+        case 'x': {
+            if (!bInteger) return std::nullopt;
+            uint64_t bits = std::holds_alternative<int64_t>(value) ? static_cast<uint64_t>(std::get<int64_t>(value))
+                                                                   : std::get<uint64_t>(value);
+            char buffer[32];
+            std::snprintf(buffer, sizeof(buffer), kind == 'X' ? "%llX" : "%llx", static_cast<unsigned long long>(bits));
+            std::string digits = buffer;
+            if (precision > 0 && static_cast<int>(digits.size()) < precision)
+                digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
+            return digits;
+        }
+        case 'F':
+        case 'f':
+            return FixedText(asDouble(), precision < 0 ? 2 : precision, false);
+        case 'N':
+        case 'n':
+            return FixedText(asDouble(), precision < 0 ? 2 : precision, true);
+        default:
+            return std::nullopt;
     }
 }
 

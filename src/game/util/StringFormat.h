@@ -26,13 +26,11 @@ public:
     StringFormatArg(float value) : m_value(value) {}
     StringFormatArg(double value) : m_value(value) {}
     StringFormatArg(long double value) : m_value(static_cast<double>(value)) {}
-    template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-                                             !std::is_same_v<T, char>, int> = 0>
+    template <class T,
+              std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>, int> = 0>
     StringFormatArg(T value) {
-        if constexpr (std::is_signed_v<T>)
-            m_value = static_cast<int64_t>(value);
-        else
-            m_value = static_cast<uint64_t>(value);
+        if constexpr (std::is_signed_v<T>) m_value = static_cast<int64_t>(value);
+        else m_value = static_cast<uint64_t>(value);
     }
     template <class T, std::enable_if_t<std::is_enum_v<T>, int> = 0>
     StringFormatArg(T value) : StringFormatArg(static_cast<std::underlying_type_t<T>>(value)) {}

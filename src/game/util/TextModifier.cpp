@@ -140,18 +140,12 @@ bool TextModifier::ReadAllText(const std::string& path, std::string& text) {
     if (in.bad()) return false;
     std::string raw = buffer.str();
 
-    if (HasPrefix(raw, {0xEF, 0xBB, 0xBF}))
-        text = raw.substr(3);
-    else if (HasPrefix(raw, {0xFF, 0xFE, 0x00, 0x00}))
-        text = FromUtf32(raw, 4, false);
-    else if (HasPrefix(raw, {0x00, 0x00, 0xFE, 0xFF}))
-        text = FromUtf32(raw, 4, true);
-    else if (HasPrefix(raw, {0xFF, 0xFE}))
-        text = FromUtf16(raw, 2, false);
-    else if (HasPrefix(raw, {0xFE, 0xFF}))
-        text = FromUtf16(raw, 2, true);
-    else
-        text = std::move(raw);
+    if (HasPrefix(raw, {0xEF, 0xBB, 0xBF})) text = raw.substr(3);
+    else if (HasPrefix(raw, {0xFF, 0xFE, 0x00, 0x00})) text = FromUtf32(raw, 4, false);
+    else if (HasPrefix(raw, {0x00, 0x00, 0xFE, 0xFF})) text = FromUtf32(raw, 4, true);
+    else if (HasPrefix(raw, {0xFF, 0xFE})) text = FromUtf16(raw, 2, false);
+    else if (HasPrefix(raw, {0xFE, 0xFF})) text = FromUtf16(raw, 2, true);
+    else text = std::move(raw);
     return true;
 }
 

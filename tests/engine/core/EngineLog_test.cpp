@@ -11,7 +11,8 @@ using engine::EngineLog;
 using engine::LogType;
 
 namespace {
-[[gnu::noinline]] void LogFromHere() { EngineLog::Warning("from-here");
+[[gnu::noinline]] void LogFromHere() {
+    EngineLog::Warning("from-here");
     asm volatile("");
 }
 }  // namespace

@@ -76,13 +76,11 @@ public:
                 return sink.write(part.data(), part.size());
             });
         });
-        m_server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("file:///etc/hostname");
-        });
+        m_server.Get("/to-file",
+                     [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
         m_server.Get("/to-text", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
         Start();
     }
-
 };
 
 // Polls as a frame loop would, with a generous bound so that a fault ends the test instead of

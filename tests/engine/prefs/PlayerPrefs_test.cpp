@@ -246,11 +246,9 @@ TEST_F(PlayerPrefsTest, SaveWritesAllChangesInOneTransaction) {
 
     ExecRaw(m_strPath, "DROP TRIGGER poison");
     ASSERT_TRUE(PlayerPrefs::Save());
-    EXPECT_EQ(FileEntries(m_strPath), (std::map<std::string, std::string>{{"a", "i:2"},
-                                                                        {"b", "t:new"},
-                                                                        {"m-poison", "i:3"},
-                                                                        {"old", "i:11"},
-                                                                        {"z", "t:last"}}));
+    EXPECT_EQ(FileEntries(m_strPath),
+              (std::map<std::string, std::string>{
+                  {"a", "i:2"}, {"b", "t:new"}, {"m-poison", "i:3"}, {"old", "i:11"}, {"z", "t:last"}}));
 }
 
 // ---- opening -------------------------------------------------------------------------------------
@@ -461,7 +459,8 @@ TEST_F(PlayerPrefsTest, SavedValuesSurviveSigkillRightAfterSave) {
         SCOPED_TRACE("round " + std::to_string(round));
         PlayerPrefs::Close();
         const int nValue = round * 7919 - 50000;
-        const std::string strValue = "text-" + std::to_string(round) + std::string(static_cast<size_t>(round) * 97, 'x');
+        const std::string strValue =
+            "text-" + std::to_string(round) + std::string(static_cast<size_t>(round) * 97, 'x');
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         pid_t child = fork();

@@ -47,10 +47,10 @@ constexpr const char* BOARD = "durability";
 constexpr const char* PLAYER = "child";
 
 enum class Mark : char {
-    PREFS_BEGIN = 'B',   // generation g: the preference save begins
-    PREFS_DONE = 'S',    // ... Save returned true
-    SCORE_DONE = 'L',    // ... the score g is in the leaderboard file
-    READY = 'R',         // the child has opened both stores
+    PREFS_BEGIN = 'B',  // generation g: the preference save begins
+    PREFS_DONE = 'S',   // ... Save returned true
+    SCORE_DONE = 'L',   // ... the score g is in the leaderboard file
+    READY = 'R',        // the child has opened both stores
 };
 
 struct Record {
@@ -108,10 +108,18 @@ struct Heard {
     bool bReady = false;
     void Take(const Record& r) {
         switch (static_cast<Mark>(r.mark)) {
-            case Mark::PREFS_BEGIN: nBegun = std::max(nBegun, r.generation); break;
-            case Mark::PREFS_DONE: nSaved = std::max(nSaved, r.generation); break;
-            case Mark::SCORE_DONE: nScored = std::max(nScored, r.generation); break;
-            case Mark::READY: bReady = true; break;
+            case Mark::PREFS_BEGIN:
+                nBegun = std::max(nBegun, r.generation);
+                break;
+            case Mark::PREFS_DONE:
+                nSaved = std::max(nSaved, r.generation);
+                break;
+            case Mark::SCORE_DONE:
+                nScored = std::max(nScored, r.generation);
+                break;
+            case Mark::READY:
+                bReady = true;
+                break;
         }
     }
 };
@@ -154,11 +162,12 @@ struct KillTally {
 class StoreDurabilityTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_nLog = engine::EngineLog::Subscribe([this](const std::string& text, const std::string&, engine::LogType type) {
-            if (type != engine::LogType::Error && type != engine::LogType::Warning) return;
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_listLog.push_back(text);
-        });
+        m_nLog =
+            engine::EngineLog::Subscribe([this](const std::string& text, const std::string&, engine::LogType type) {
+                if (type != engine::LogType::Error && type != engine::LogType::Warning) return;
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_listLog.push_back(text);
+            });
     }
     void TearDown() override {
         engine::EngineLog::Unsubscribe(m_nLog);
@@ -205,7 +214,8 @@ protected:
             // 1..top, every one once; the last generation's score may be missing (killed between
             // the stores), nothing beyond it may be there.
             EXPECT_EQ(static_cast<int64_t>(seen.size()), top) << "a score in the middle is missing";
-            EXPECT_TRUE(top == g || top == g - 1 || (g == 0 && top == 0)) << "scores up to " << top << ", preferences at " << g;
+            EXPECT_TRUE(top == g || top == g - 1 || (g == 0 && top == 0))
+                << "scores up to " << top << ", preferences at " << g;
             EXPECT_GE(top, heard.nScored) << "a stored score was lost";
         }
         for (const std::string& line : TakeLog()) ADD_FAILURE() << "opening after the kill logged: " << line;
@@ -284,9 +294,10 @@ TEST_F(StoreDurabilityTest, SigkillAtRandomMomentsLeavesBothStoresWholeWithOldOr
         ASSERT_GE(now, 0) << "after kill " << done << " (seed " << seed << ")";
         generation = now;
     }
-    std::printf("durability: %d kills survived, %d generations saved; killed while opening %d, in a preference "
-                "save %d, after it and before its score was stored %d, after both %d\n",
-                done, generation, tally.nBeforeReady, tally.nInPrefsSave, tally.nBetweenStores, tally.nAfterScore);
+    std::printf(
+        "durability: %d kills survived, %d generations saved; killed while opening %d, in a preference "
+        "save %d, after it and before its score was stored %d, after both %d\n",
+        done, generation, tally.nBeforeReady, tally.nInPrefsSave, tally.nBetweenStores, tally.nAfterScore);
     EXPECT_EQ(done, kills);
     EXPECT_GT(generation, 0) << "no save ever finished: the kills came too early to test anything";
 }

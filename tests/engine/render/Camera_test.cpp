@@ -80,7 +80,8 @@ TEST_F(CameraTest, OnlyItsOwnCanvasesAreCaptured) {
 TEST_F(CameraTest, BadSizeGivesNoneAndALogLine) {
     EngineLog::SetEchoToStderr(false);
     int errors = 0;
-    int id = EngineLog::Subscribe([&](const std::string&, const std::string&, LogType t) { errors += t == LogType::Error; });
+    int id =
+        EngineLog::Subscribe([&](const std::string&, const std::string&, LogType t) { errors += t == LogType::Error; });
     EXPECT_FALSE(m_camera->RenderToTexture(0, 100));
     EXPECT_FALSE(m_camera->RenderToTexture(100, -5));
     EngineLog::Unsubscribe(id);

@@ -38,8 +38,7 @@ protected:
         const std::vector<uint8_t> full = Screen();
         ASSERT_EQ(partial.size(), full.size());
         std::size_t differing = 0;
-        for (std::size_t i = 0; i < full.size(); i += 4)
-            differing += std::memcmp(&partial[i], &full[i], 4) != 0;
+        for (std::size_t i = 0; i < full.size(); i += 4) differing += std::memcmp(&partial[i], &full[i], 4) != 0;
         EXPECT_EQ(differing, 0u) << what << ": pixels that differ from a full redraw";
     }
 
@@ -110,13 +109,27 @@ TEST_F(DrawListTest, EveryKindOfChangeLooksAsAFullRedrawDoes) {
     };
     const std::vector<Change> changes = {
         {"a scaled picture moves by a fraction of a pixel",
-         [&] { scaled->GetRectTransform()->SetAnchoredPosition({103.4f, 98.7f}); }, true},
-        {"a scaled picture changes size", [&] { scaled->GetRectTransform()->SetSizeDelta({71, 93}); }, true},
+         [&] {
+             scaled->GetRectTransform()->SetAnchoredPosition({103.4f, 98.7f});
+         },
+         true},
+        {"a scaled picture changes size",
+         [&] {
+             scaled->GetRectTransform()->SetSizeDelta({71, 93});
+         },
+         true},
         {"a faded colour changes", [&] { faded->SetColor(Color(1, 0, 1, 0.3f)); }, true},
         {"a tint on a picture", [&] { scaled->SetColor(Color(1, 0.5f, 0.25f, 0.8f)); }, true},
-        {"an outlined picture moves", [&] { outlined->GetRectTransform()->SetAnchoredPosition({310.5f, 290}); }, true},
+        {"an outlined picture moves",
+         [&] {
+             outlined->GetRectTransform()->SetAnchoredPosition({310.5f, 290});
+         },
+         true},
         {"the outline fades", [&] { outline->SetEffectColor(Color(1, 1, 1, 0.2f)); }, true},
-        {"a masked picture moves under its mask", [&] { inside->GetRectTransform()->SetAnchoredPosition({40, -25}); },
+        {"a masked picture moves under its mask",
+         [&] {
+             inside->GetRectTransform()->SetAnchoredPosition({40, -25});
+         },
          true},
         {"the pixels of a texture change in place",
          [&] {

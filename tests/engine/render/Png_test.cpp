@@ -37,8 +37,8 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 Color32 SurfacePixel(SDL_Surface* surface, int x, int yFromTop) {
     Uint32 value = 0;
-    const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + yFromTop * surface->pitch +
-                       x * surface->format->BytesPerPixel;
+    const uint8_t* p =
+        static_cast<const uint8_t*>(surface->pixels) + yFromTop * surface->pitch + x * surface->format->BytesPerPixel;
     std::memcpy(&value, p, surface->format->BytesPerPixel);
     Color32 c;
     SDL_GetRGBA(value, surface->format, &c.r, &c.g, &c.b, &c.a);
@@ -47,7 +47,8 @@ Color32 SurfacePixel(SDL_Surface* surface, int x, int yFromTop) {
 
 std::vector<std::string> FolderEntries(const std::string& path) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -58,8 +59,11 @@ TEST(Png, RoundTripKeepsEveryPixelAndTheFormat) {
     struct Case {
         int w, h;
         TextureFormat format;
-    } cases[] = {{1, 1, TextureFormat::RGBA32}, {37, 23, TextureFormat::RGBA32}, {64, 1, TextureFormat::RGBA32},
-                 {1, 50, TextureFormat::RGB24}, {129, 77, TextureFormat::RGB24}};
+    } cases[] = {{1, 1, TextureFormat::RGBA32},
+                 {37, 23, TextureFormat::RGBA32},
+                 {64, 1, TextureFormat::RGBA32},
+                 {1, 50, TextureFormat::RGB24},
+                 {129, 77, TextureFormat::RGB24}};
     unsigned seed = 1;
     for (const Case& c : cases) {
         auto source = NoiseTexture(c.w, c.h, c.format, seed++);

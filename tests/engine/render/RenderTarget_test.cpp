@@ -54,10 +54,22 @@ TEST(RenderTarget, ReadsBackWhatWasDrawnWithRowsFromTheBottom) {
         int x, y;
         Color32 colour;
     } points[] = {
-        {0, 29, RED}, {9, 25, RED}, {10, 29, BLUE}, {0, 24, BLUE}, {0, 0, BLUE}, {39, 29, BLUE}, {39, 0, BLUE},
+        {0, 29, RED},
+        {9, 25, RED},
+        {10, 29, BLUE},
+        {0, 24, BLUE},
+        {0, 0, BLUE},
+        {39, 29, BLUE},
+        {39, 0, BLUE},
         // The picture covers SDL rows 10..13, i.e. rows 16..19 from the bottom; its green
         // bottom-left quarter lands at x 20..21, rows 16..17.
-        {20, 16, GREEN}, {21, 17, GREEN}, {22, 16, WHITE}, {20, 18, WHITE}, {23, 19, WHITE}, {20, 15, BLUE}, {20, 20, BLUE},
+        {20, 16, GREEN},
+        {21, 17, GREEN},
+        {22, 16, WHITE},
+        {20, 18, WHITE},
+        {23, 19, WHITE},
+        {20, 15, BLUE},
+        {20, 20, BLUE},
     };
     for (const Point& p : points) {
         EXPECT_EQ(read->GetPixel(p.x, p.y), p.colour) << p.x << ", " << p.y << " is " << Show(read->GetPixel(p.x, p.y));

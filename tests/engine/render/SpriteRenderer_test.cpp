@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "RenderTestSupport.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
@@ -12,7 +13,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "RenderTestSupport.h"
 #include "support/HeadlessFixture.h"
 
 using engine::Camera;
@@ -61,7 +61,9 @@ protected:
     }
 
     // Screen pixel of a world point (x, y).
-    Color32 At(float x, float y) { return ScreenPixel(static_cast<int>(360 + x * 128), static_cast<int>(640 + y * 128)); }
+    Color32 At(float x, float y) {
+        return ScreenPixel(static_cast<int>(360 + x * 128), static_cast<int>(640 + y * 128));
+    }
 
     Camera* m_camera = nullptr;
 };

@@ -76,13 +76,15 @@ TEST(Sprite, TilesOfABoardCutBottomStripFirst) {
     // tiles of row 0 and check they show the texture's bottom strip.
     auto texture = Texture::Create(6, 4);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) texture->SetPixel(x, y, {static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 60), 0, 255});
+        for (int x = 0; x < 6; ++x)
+            texture->SetPixel(x, y, {static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 60), 0, 255});
     texture->SetFilterMode(engine::FilterMode::NEAREST);
     rendertest::SoftwareCanvas canvas(2, 2);
     const int cell = 2;  // side 4, N 2
     for (int i = 0; i < 2; ++i) {
         for (int j = 0; j < 2; ++j) {
-            auto tile = Sprite::Create(texture, Rect(float(j * cell), float(i * cell), float(cell), float(cell)), {0, 0});
+            auto tile =
+                Sprite::Create(texture, Rect(float(j * cell), float(i * cell), float(cell), float(cell)), {0, 0});
             ASSERT_TRUE(tile);
             SDL_Rect src = tile->GetSdlSourceRect();
             canvas.Clear({0, 0, 0, 255});

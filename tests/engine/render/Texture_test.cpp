@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "engine/render/Png.h"
 #include "RenderTestSupport.h"
+#include "engine/render/Png.h"
 #include "support/TempDir.h"
 
 using engine::Color32;
@@ -51,8 +51,13 @@ TEST(Texture, CreateChecksTheSize) {
     struct Case {
         int w, h;
         bool ok;
-    } cases[] = {{1, 1, true}, {720, 1280, true}, {0, 4, false}, {4, 0, false}, {-3, 4, false},
-                 {Texture::MAX_SIZE + 1, 1, false}, {1, Texture::MAX_SIZE + 1, false},
+    } cases[] = {{1, 1, true},
+                 {720, 1280, true},
+                 {0, 4, false},
+                 {4, 0, false},
+                 {-3, 4, false},
+                 {Texture::MAX_SIZE + 1, 1, false},
+                 {1, Texture::MAX_SIZE + 1, false},
                  {Texture::MAX_SIZE, Texture::MAX_SIZE, false}};
     int expectedErrors = 0;
     for (const Case& c : cases) {
@@ -127,17 +132,15 @@ TEST(Texture, BilinearSamplesBetweenTexelCentres) {
         float u, v;
         float red, blue, alpha;  // in 0..255
     } cases[] = {
-        {0.25f, 0.25f, 0, 0, 255},        // centre of texel (0, 0)
-        {0.75f, 0.75f, 40, 30, 0},        // centre of texel (1, 1)
-        {0.5f, 0.25f, 50, 5, 255},        // half way along the bottom row
-        {0.25f, 0.5f, 100, 10, 127.5f},   // half way up the left column
-        {0.5f, 0.5f, 85, 15, 127.5f},     // centre: mean of all four
-        {0.375f, 0.25f, 25, 2.5f, 255},   // a quarter of the way along the bottom row
-        {0.0f, 0.0f, 0, 0, 255},          // the corner clamps to the edge texel
-        {-3.0f, 0.75f, 200, 20, 0},       // far outside clamps too
-        {1.0f, 1.0f, 40, 30, 0},
-        {7.0f, -1.0f, 100, 10, 255},
-        {NAN, 0.25f, 0, 0, 255},          // nonsense reads as 0
+        {0.25f, 0.25f, 0, 0, 255},       // centre of texel (0, 0)
+        {0.75f, 0.75f, 40, 30, 0},       // centre of texel (1, 1)
+        {0.5f, 0.25f, 50, 5, 255},       // half way along the bottom row
+        {0.25f, 0.5f, 100, 10, 127.5f},  // half way up the left column
+        {0.5f, 0.5f, 85, 15, 127.5f},    // centre: mean of all four
+        {0.375f, 0.25f, 25, 2.5f, 255},  // a quarter of the way along the bottom row
+        {0.0f, 0.0f, 0, 0, 255},         // the corner clamps to the edge texel
+        {-3.0f, 0.75f, 200, 20, 0},      // far outside clamps too
+        {1.0f, 1.0f, 40, 30, 0},        {7.0f, -1.0f, 100, 10, 255}, {NAN, 0.25f, 0, 0, 255},  // nonsense reads as 0
     };
     for (const Case& c : cases) {
         engine::Color s = texture->GetPixelBilinear(c.u, c.v);
@@ -200,8 +203,10 @@ TEST(Texture, LoadsAJpegWithTheTopRowLast) {
     EXPECT_EQ(texture->GetHeight(), 32);
     EXPECT_EQ(texture->GetFormat(), TextureFormat::RGB24);
     // The file's top half is red: high rows of the texture.
-    for (auto [x, y] : {std::pair{3, 28}, {16, 20}, {30, 31}}) EXPECT_TRUE(Near(texture->GetPixel(x, y), RED, 12)) << Show(texture->GetPixel(x, y));
-    for (auto [x, y] : {std::pair{3, 0}, {16, 10}, {30, 3}}) EXPECT_TRUE(Near(texture->GetPixel(x, y), BLUE, 12)) << Show(texture->GetPixel(x, y));
+    for (auto [x, y] : {std::pair{3, 28}, {16, 20}, {30, 31}})
+        EXPECT_TRUE(Near(texture->GetPixel(x, y), RED, 12)) << Show(texture->GetPixel(x, y));
+    for (auto [x, y] : {std::pair{3, 0}, {16, 10}, {30, 3}})
+        EXPECT_TRUE(Near(texture->GetPixel(x, y), BLUE, 12)) << Show(texture->GetPixel(x, y));
 
     testsupport::TempDir dir;
     testsupport::WriteFile(dir.File("pic.jpg"), std::string(jpeg.begin(), jpeg.end()));
@@ -213,7 +218,9 @@ TEST(Texture, LoadsAJpegWithTheTopRowLast) {
 TEST(Texture, LoadsAPngFile) {
     auto source = Texture::Create(5, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) source->SetPixel(x, y, {static_cast<uint8_t>(x * 50), static_cast<uint8_t>(y * 100), 7, static_cast<uint8_t>(60 + x)});
+        for (int x = 0; x < 5; ++x)
+            source->SetPixel(
+                x, y, {static_cast<uint8_t>(x * 50), static_cast<uint8_t>(y * 100), 7, static_cast<uint8_t>(60 + x)});
     testsupport::TempDir dir;
     ASSERT_TRUE(engine::Png::WriteFile(dir.File("a.png"), engine::Png::Encode(*source)));
     auto loaded = Texture::LoadFromFile(dir.File("a.png"));

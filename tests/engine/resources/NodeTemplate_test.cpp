@@ -88,7 +88,8 @@ TEST_F(NodeTemplateTest, FirstErrorNamesFilePathAndReason) {
     const Case cases[] = {
         {R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]})",
          "UIPrefabs/Test.json: A/B: unknown component type \"Nope\""},
-        {R"({"name": "A", "components": [{"type": "Panel", "m_missing": 1}]})", "A: component \"Panel\" has no field \"m_missing\""},
+        {R"({"name": "A", "components": [{"type": "Panel", "m_missing": 1}]})",
+         "A: component \"Panel\" has no field \"m_missing\""},
         {R"({"name": "A", "rect": {"pivot": [0.5]}})", "A: rect \"pivot\" must be 2 numbers"},
         {R"({"name": "A", "activ": true})", "A: unknown key \"activ\""},
         {R"({"name": "A", "children": {}})", "A: \"children\" must be an array"},

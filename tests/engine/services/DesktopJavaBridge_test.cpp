@@ -32,7 +32,8 @@ protected:
 }  // namespace
 
 TEST_F(DesktopBridgeTest, ShareContentPutsTitleAndTextOnTheClipboardAndShowsANoticeForAWhile) {
-    m_bridge.Call(m_helper, "ShareContent", {std::string("Tilvana"), std::string("Help me!\nhttps://x.example"), std::string()});
+    m_bridge.Call(m_helper, "ShareContent",
+                  {std::string("Tilvana"), std::string("Help me!\nhttps://x.example"), std::string()});
     EXPECT_EQ(engine::Clipboard::GetText(), "Tilvana\nHelp me!\nhttps://x.example");
     Step();
     NoticeOverlay* notice = NoticeOverlay::Current();
@@ -60,9 +61,14 @@ TEST_F(DesktopBridgeTest, PagesOpenTheirConfiguredAddressesAndNothingForEmptyOrB
         std::vector<std::string> opened;
     };
     const std::vector<Case> cases = {
-        {"store page", "OpenAppMarketPage", {std::string("com.example.game")}, {"https://store.example/app?id=com.example.game"}},
+        {"store page",
+         "OpenAppMarketPage",
+         {std::string("com.example.game")},
+         {"https://store.example/app?id=com.example.game"}},
         {"not a package name", "OpenAppMarketPage", {std::string("x&y=1 z")}, {}},
-        {"social page", "OpenFacebookPage", {std::string("maker"), std::string("https://social.example/maker")},
+        {"social page",
+         "OpenFacebookPage",
+         {std::string("maker"), std::string("https://social.example/maker")},
          {"https://social.example/maker"}},
         {"empty page address", "OpenFacebookPage", {std::string("maker"), std::string()}, {}},
         {"not a web address", "OpenFacebookPage", {std::string("maker"), std::string("file:///etc/passwd")}, {}},
@@ -95,9 +101,13 @@ TEST(UrlOpenerTest, OnlyPlainWebAddressesAreOpenable) {
         const char* url;
         bool openable;
     };
-    const Case cases[] = {{"https://example.org/a?b=c", true}, {"HTTP://example.org", true},
-                          {"https://", false},                 {"ftp://example.org", false},
-                          {"javascript:alert(1)", false},      {"https://exa mple.org", false},
-                          {"https://example.org/\n", false},   {"", false}};
+    const Case cases[] = {{"https://example.org/a?b=c", true},
+                          {"HTTP://example.org", true},
+                          {"https://", false},
+                          {"ftp://example.org", false},
+                          {"javascript:alert(1)", false},
+                          {"https://exa mple.org", false},
+                          {"https://example.org/\n", false},
+                          {"", false}};
     for (const auto& c : cases) EXPECT_EQ(engine::UrlOpener::IsOpenable(c.url), c.openable) << c.url;
 }

@@ -8,9 +8,9 @@
 
 #include "engine/services/HouseAdClient.h"
 #include "engine/services/OverlayBuilder.h"
+#include "engine/services/ServiceTestSupport.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "engine/services/ServiceTestSupport.h"
 
 using engine::AdEventArgs;
 using engine::HouseAdClient;
@@ -43,7 +43,9 @@ protected:
         ad.OnAdClosed.Add(record("closed"));
         ad.OnAdLeavingApplication.Add(record("leaving"));
         ad.OnAdFailedToLoad.Add(engine::Callback<std::string, engine::AdFailedToLoadEventArgs>(
-            [this](std::string, engine::AdFailedToLoadEventArgs e) { m_listEvents.push_back("failed: " + e.Message); }));
+            [this](std::string, engine::AdFailedToLoadEventArgs e) {
+                m_listEvents.push_back("failed: " + e.Message);
+            }));
     }
 
     int BlueAtClose() {
@@ -159,7 +161,8 @@ TEST_F(HouseAdTest, RewardedVideoRewardsOnceItsOverlayIsClosed) {
     engine::IRewardBasedVideoAd& video = client.GetRewardBasedVideo();
     std::vector<std::string> events;
     auto note = [&](const char* name) {
-        return engine::Callback<std::string, AdEventArgs>([&events, name](std::string, AdEventArgs) { events.push_back(name); });
+        return engine::Callback<std::string, AdEventArgs>(
+            [&events, name](std::string, AdEventArgs) { events.push_back(name); });
     };
     video.OnAdLoaded.Add(note("loaded"));
     video.OnAdOpening.Add(note("opening"));

@@ -84,8 +84,10 @@ TEST_F(MainThreadQueueTest, ManyThreadsPostingLoseNothing) {
 TEST_F(MainThreadQueueTest, EventRaisedOnAWorkerReachesTheHandlersPresentAtTheDrain) {
     ServiceEvent<std::string, int> event;
     std::vector<std::string> seen;
-    engine::Callback<std::string, int> first([&](std::string s, int n) { seen.push_back("first " + s + std::to_string(n)); });
-    engine::Callback<std::string, int> second([&](std::string s, int n) { seen.push_back("second " + s + std::to_string(n)); });
+    engine::Callback<std::string, int> first(
+        [&](std::string s, int n) { seen.push_back("first " + s + std::to_string(n)); });
+    engine::Callback<std::string, int> second(
+        [&](std::string s, int n) { seen.push_back("second " + s + std::to_string(n)); });
     event.Add(first);
     event.Add(first);  // a second add of the same handler is ignored
     event.Add(second);

@@ -25,7 +25,7 @@ TEST(CanvasLayout, ScaleRuleAtScreenSizes) {
     const LayoutCase cases[] = {
         {720, 1280, {720, 1280}, 1.0f, {0, 0}},
         {1080, 1920, {720, 1280}, 1.5f, {0, 0}},
-        {1080, 2400, {720, 1600}, 1.5f, {0, 0}},   // taller phone: taller canvas
+        {1080, 2400, {720, 1600}, 1.5f, {0, 0}},  // taller phone: taller canvas
         {540, 960, {720, 1280}, 0.75f, {0, 0}},
         {1280, 720, {720, 1280}, 0.5625f, {437.5f, 0}},  // wider: bars left and right
         {960, 960, {720, 1280}, 0.75f, {210, 0}},

@@ -65,7 +65,8 @@ const char* const TEMPLATE = R"({
 TEST_F(ImageTest, TemplateSpritePathLoadsThroughTheResourceStore) {
     EngineLog::SetEchoToStderr(false);
     int errors = 0;
-    int id = EngineLog::Subscribe([&](const std::string&, const std::string&, LogType t) { errors += t == LogType::Error; });
+    int id =
+        EngineLog::Subscribe([&](const std::string&, const std::string&, LogType t) { errors += t == LogType::Error; });
     Node* panel = Build(TEMPLATE);
     EngineLog::Unsubscribe(id);
     EngineLog::SetEchoToStderr(true);
@@ -93,8 +94,8 @@ TEST_F(ImageTest, TemplateSpritePathLoadsThroughTheResourceStore) {
 
 TEST_F(ImageTest, SpriteFieldRejectsWrongTypes) {
     std::string error;
-    auto tmpl = NodeTemplate::Parse(R"({ "name": "x", "rect": {}, "components": [ { "type": "Image", "sprite": 5 } ] })",
-                                    "inline", error);
+    auto tmpl = NodeTemplate::Parse(
+        R"({ "name": "x", "rect": {}, "components": [ { "type": "Image", "sprite": 5 } ] })", "inline", error);
     Node* node = tmpl ? tmpl->Instantiate(m_canvasNode, error) : nullptr;
     EXPECT_FALSE(node);
     EXPECT_NE(error.find("sprite"), std::string::npos) << error;

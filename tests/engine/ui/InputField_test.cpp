@@ -155,7 +155,8 @@ TEST_F(InputFieldTest, NotInteractableIgnoresClicksAndEndsARunningEdit) {
 
 TEST_F(InputFieldTest, TemplateBindsTheHandlerByName) {
     std::string error;
-    auto tpl = NodeTemplate::Parse(R"({"name": "Form", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+    auto tpl =
+        NodeTemplate::Parse(R"({"name": "Form", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
         "components": [{"type": "NameForm"}],
         "children": [{"name": "Field", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
                                                 "anchoredPosition": [100, 900], "sizeDelta": [300, 60]},
@@ -164,7 +165,7 @@ TEST_F(InputFieldTest, TemplateBindsTheHandlerByName) {
                                       "textComponent": "@Field/Label", "placeholder": "@Field/Hint"}],
                       "children": [{"name": "Label", "components": [{"type": "Text"}]},
                                    {"name": "Hint", "components": [{"type": "Text", "text": "Name"}]}]}]})",
-                                   "inline", error);
+                            "inline", error);
     ASSERT_TRUE(tpl) << error;
     Node* form = tpl->Instantiate(m_canvasNode, error);
     ASSERT_TRUE(form) << error;

@@ -2,8 +2,8 @@
 
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
-#include "engine/ui/VerticalLayoutGroup.h"
 #include "engine/ui/UiTestSupport.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 using namespace engine;
 using namespace uitest;
@@ -41,24 +41,54 @@ TEST_F(LayoutGroupTest, GridPlacesCellsFromTheStartCorner) {
     };
     // Cells 100 x 50 with spacing (10, 5); five children.
     const Case cases[] = {
-        {"flexible fills three columns", GridLayoutGroup::Corner::UpperLeft, GridLayoutGroup::Axis::Horizontal,
-         GridLayoutGroup::Constraint::Flexible, 0, TextAnchor::UpperLeft, {},
+        {"flexible fills three columns",
+         GridLayoutGroup::Corner::UpperLeft,
+         GridLayoutGroup::Axis::Horizontal,
+         GridLayoutGroup::Constraint::Flexible,
+         0,
+         TextAnchor::UpperLeft,
+         {},
          {{0, 0}, {110, 0}, {220, 0}, {0, 55}, {110, 55}}},
-        {"two fixed columns", GridLayoutGroup::Corner::UpperLeft, GridLayoutGroup::Axis::Horizontal,
-         GridLayoutGroup::Constraint::FixedColumnCount, 2, TextAnchor::UpperLeft, {},
+        {"two fixed columns",
+         GridLayoutGroup::Corner::UpperLeft,
+         GridLayoutGroup::Axis::Horizontal,
+         GridLayoutGroup::Constraint::FixedColumnCount,
+         2,
+         TextAnchor::UpperLeft,
+         {},
          {{0, 0}, {110, 0}, {0, 55}, {110, 55}, {0, 110}}},
-        {"padding", GridLayoutGroup::Corner::UpperLeft, GridLayoutGroup::Axis::Horizontal,
-         GridLayoutGroup::Constraint::FixedColumnCount, 2, TextAnchor::UpperLeft, {7, 0, 9, 0},
+        {"padding",
+         GridLayoutGroup::Corner::UpperLeft,
+         GridLayoutGroup::Axis::Horizontal,
+         GridLayoutGroup::Constraint::FixedColumnCount,
+         2,
+         TextAnchor::UpperLeft,
+         {7, 0, 9, 0},
          {{7, 9}, {117, 9}, {7, 64}, {117, 64}, {7, 119}}},
-        {"centred block", GridLayoutGroup::Corner::UpperLeft, GridLayoutGroup::Axis::Horizontal,
-         GridLayoutGroup::Constraint::FixedColumnCount, 2, TextAnchor::MiddleCenter, {},
+        {"centred block",
+         GridLayoutGroup::Corner::UpperLeft,
+         GridLayoutGroup::Axis::Horizontal,
+         GridLayoutGroup::Constraint::FixedColumnCount,
+         2,
+         TextAnchor::MiddleCenter,
+         {},
          // block 210 x 160 inside 400 x 300
          {{95, 70}, {205, 70}, {95, 125}, {205, 125}, {95, 180}}},
-        {"from the upper right", GridLayoutGroup::Corner::UpperRight, GridLayoutGroup::Axis::Horizontal,
-         GridLayoutGroup::Constraint::FixedColumnCount, 2, TextAnchor::UpperLeft, {},
+        {"from the upper right",
+         GridLayoutGroup::Corner::UpperRight,
+         GridLayoutGroup::Axis::Horizontal,
+         GridLayoutGroup::Constraint::FixedColumnCount,
+         2,
+         TextAnchor::UpperLeft,
+         {},
          {{110, 0}, {0, 0}, {110, 55}, {0, 55}, {110, 110}}},
-        {"columns first", GridLayoutGroup::Corner::UpperLeft, GridLayoutGroup::Axis::Vertical,
-         GridLayoutGroup::Constraint::FixedRowCount, 2, TextAnchor::UpperLeft, {},
+        {"columns first",
+         GridLayoutGroup::Corner::UpperLeft,
+         GridLayoutGroup::Axis::Vertical,
+         GridLayoutGroup::Constraint::FixedRowCount,
+         2,
+         TextAnchor::UpperLeft,
+         {},
          {{0, 0}, {0, 55}, {110, 0}, {110, 55}, {220, 0}}},
     };
     for (const auto& c : cases) {
@@ -118,27 +148,63 @@ TEST_F(LayoutGroupTest, HorizontalAndVerticalRows) {
         bool vertical;
         TextAnchor align;
         bool controlWidth, controlHeight, expandWidth;
-        std::vector<Vec2> at;   // top-left corners of three children
+        std::vector<Vec2> at;  // top-left corners of three children
         std::vector<Vec2> size;
     };
     // Children 50 x 40, spacing 10, padding left 5 / top 3 / right 15 / bottom 7: inner 380 x 290.
     const Case cases[] = {
-        {"row, upper left", false, TextAnchor::UpperLeft, false, false, false,
-         {{5, 3}, {65, 3}, {125, 3}}, {{50, 40}, {50, 40}, {50, 40}}},
-        {"row, middle right", false, TextAnchor::MiddleRight, false, false, false,
+        {"row, upper left",
+         false,
+         TextAnchor::UpperLeft,
+         false,
+         false,
+         false,
+         {{5, 3}, {65, 3}, {125, 3}},
+         {{50, 40}, {50, 40}, {50, 40}}},
+        {"row, middle right",
+         false,
+         TextAnchor::MiddleRight,
+         false,
+         false,
+         false,
          // used 170 of 380: start at 5 + 210; middle: 3 + (290 - 40) / 2
-         {{215, 128}, {275, 128}, {335, 128}}, {{50, 40}, {50, 40}, {50, 40}}},
-        {"row, widths controlled", false, TextAnchor::UpperLeft, true, true, false,
+         {{215, 128}, {275, 128}, {335, 128}},
+         {{50, 40}, {50, 40}, {50, 40}}},
+        {"row, widths controlled",
+         false,
+         TextAnchor::UpperLeft,
+         true,
+         true,
+         false,
          // (380 - 20) / 3 = 120 each, full inner height
-         {{5, 3}, {135, 3}, {265, 3}}, {{120, 290}, {120, 290}, {120, 290}}},
-        {"row, slots expanded, centred in slots", false, TextAnchor::UpperCenter, false, false, true,
+         {{5, 3}, {135, 3}, {265, 3}},
+         {{120, 290}, {120, 290}, {120, 290}}},
+        {"row, slots expanded, centred in slots",
+         false,
+         TextAnchor::UpperCenter,
+         false,
+         false,
+         true,
          // slots 120 wide, children centred in them
-         {{40, 3}, {170, 3}, {300, 3}}, {{50, 40}, {50, 40}, {50, 40}}},
-        {"column, upper centre", true, TextAnchor::UpperCenter, false, false, false,
-         {{170, 3}, {170, 53}, {170, 103}}, {{50, 40}, {50, 40}, {50, 40}}},
-        {"column, lower left", true, TextAnchor::LowerLeft, false, false, false,
+         {{40, 3}, {170, 3}, {300, 3}},
+         {{50, 40}, {50, 40}, {50, 40}}},
+        {"column, upper centre",
+         true,
+         TextAnchor::UpperCenter,
+         false,
+         false,
+         false,
+         {{170, 3}, {170, 53}, {170, 103}},
+         {{50, 40}, {50, 40}, {50, 40}}},
+        {"column, lower left",
+         true,
+         TextAnchor::LowerLeft,
+         false,
+         false,
+         false,
          // used 140 of 290: start at 3 + 150
-         {{5, 153}, {5, 203}, {5, 253}}, {{50, 40}, {50, 40}, {50, 40}}},
+         {{5, 153}, {5, 203}, {5, 253}},
+         {{50, 40}, {50, 40}, {50, 40}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

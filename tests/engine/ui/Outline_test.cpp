@@ -19,12 +19,12 @@ TEST_F(OutlineTest, DrawsShiftedCopiesBeneathTheGraphic) {
     Step();
     EXPECT_EQ(image->GetMesh().GetVertexCount(), 20);  // four copies and the graphic
     EXPECT_EQ(image->GetMesh().GetTriangleCount(), 10);
-    EXPECT_PIXEL(ScreenPixel(150, 150), RED);   // the graphic is on top
-    EXPECT_PIXEL(ScreenPixel(97, 150), BLUE);   // left border
-    EXPECT_PIXEL(ScreenPixel(203, 150), BLUE);  // right border
-    EXPECT_PIXEL(ScreenPixel(150, 97), BLUE);   // bottom border
-    EXPECT_PIXEL(ScreenPixel(150, 203), BLUE);  // top border
-    EXPECT_PIXEL(ScreenPixel(203, 203), BLUE);  // corner
+    EXPECT_PIXEL(ScreenPixel(150, 150), RED);    // the graphic is on top
+    EXPECT_PIXEL(ScreenPixel(97, 150), BLUE);    // left border
+    EXPECT_PIXEL(ScreenPixel(203, 150), BLUE);   // right border
+    EXPECT_PIXEL(ScreenPixel(150, 97), BLUE);    // bottom border
+    EXPECT_PIXEL(ScreenPixel(150, 203), BLUE);   // top border
+    EXPECT_PIXEL(ScreenPixel(203, 203), BLUE);   // corner
     EXPECT_PIXEL(ScreenPixel(208, 150), BLACK);  // beyond the distance
 
     // Colour and distance changes show at once; a disabled outline draws nothing.

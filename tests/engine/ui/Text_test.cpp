@@ -55,7 +55,8 @@ protected:
 TEST_F(TextTest, EnglishAndChineseRenderInk) {
     struct Case {
         const char* text;
-    } cases[] = {{"Hello, world"}, {"\xE5\xBC\x80\xE5\xA7\x8B\xE6\xB8\xB8\xE6\x88\x8F"} /* 开始游戏 */,
+    } cases[] = {{"Hello, world"},
+                 {"\xE5\xBC\x80\xE5\xA7\x8B\xE6\xB8\xB8\xE6\x88\x8F"} /* 开始游戏 */,
                  {"\xE7\xB9\x81\xE9\xAB\x94\xE4\xB8\xAD\xE6\x96\x87"} /* 繁體中文 */};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -78,7 +79,7 @@ TEST_F(TextTest, EnglishAndChineseRenderInk) {
 TEST_F(TextTest, ChineseGlyphsAreNotMissingGlyphBoxes) {
     // Two different characters must not render the same pixels (a font without them would draw
     // the same placeholder box twice).
-    Text* a = MakeText("\xE4\xBD\xA0", {0, 0, 200, 100}, 60);  // 你
+    Text* a = MakeText("\xE4\xBD\xA0", {0, 0, 200, 100}, 60);    // 你
     Text* b = MakeText("\xE5\xA5\xBD", {0, 200, 200, 100}, 60);  // 好
     Step();
     ASSERT_TRUE(a->GetGlyphTexture() && b->GetGlyphTexture());
@@ -160,8 +161,8 @@ TEST_F(TextTest, WrapsInsideTheWidthAndAtLineBreaks) {
     Vec2 wideSize = wide->GetRenderedSize();
     Vec2 narrowSize = narrow->GetRenderedSize();
     Vec2 brokenSize = broken->GetRenderedSize();
-    EXPECT_LT(wideSize.y, 50);               // one line
-    EXPECT_LE(narrowSize.x, 150.5f);         // kept inside the width
+    EXPECT_LT(wideSize.y, 50);                // one line
+    EXPECT_LE(narrowSize.x, 150.5f);          // kept inside the width
     EXPECT_GT(narrowSize.y, wideSize.y * 3);  // on several lines
     EXPECT_GT(brokenSize.y, wideSize.y * 2.5f);
     Ink ink = InkIn({0, 300, 160, 500});
@@ -173,7 +174,8 @@ TEST_F(TextTest, WrapsInsideTheWidthAndAtLineBreaks) {
 
 TEST_F(TextTest, EmptyTextDrawsNothingAndLogsNothing) {
     int errors = 0;
-    int id = EngineLog::Subscribe([&](const std::string&, const std::string&, LogType t) { errors += t == LogType::Error; });
+    int id =
+        EngineLog::Subscribe([&](const std::string&, const std::string&, LogType t) { errors += t == LogType::Error; });
     Text* text = MakeText("", {0, 0, 300, 100});
     Text* breaks = MakeText("\n\n", {0, 200, 300, 100});
     Step();
@@ -187,7 +189,8 @@ TEST_F(TextTest, EmptyTextDrawsNothingAndLogsNothing) {
 TEST_F(TextTest, MissingFontLogsOnceAndDrawsNothing) {
     EngineLog::SetEchoToStderr(false);
     int errors = 0;
-    int id = EngineLog::Subscribe([&](const std::string&, const std::string&, LogType t) { errors += t == LogType::Error; });
+    int id =
+        EngineLog::Subscribe([&](const std::string&, const std::string&, LogType t) { errors += t == LogType::Error; });
     FontCache::SetFontFile("/nonexistent/font.ttc");
     MakeText("Hello", {0, 0, 300, 100});
     MakeText("World", {0, 200, 300, 100}, 20);

@@ -44,8 +44,10 @@ TEST_F(UiSampleTest, RendersTheSamplePanelToPng) {
     Node* p = panel->GetNode();
 
     MakeText(p, "Tilvana sample panel", {20, 700, 560, 80}, 44, TextAnchor::MiddleCenter, Color::White());
-    MakeText(p, "\xE4\xB8\xAD\xE6\x96\x87\xE6\x98\xBE\xE7\xA4\xBA\xEF\xBC\x9A\xE5\xBC\x80\xE5\xA7\x8B\xE6\xB8\xB8\xE6\x88\x8F",
-             {20, 630, 560, 60}, 36, TextAnchor::MiddleCenter, Color::FromBytes(255, 220, 120));  // 中文显示：开始游戏
+    MakeText(
+        p,
+        "\xE4\xB8\xAD\xE6\x96\x87\xE6\x98\xBE\xE7\xA4\xBA\xEF\xBC\x9A\xE5\xBC\x80\xE5\xA7\x8B\xE6\xB8\xB8\xE6\x88\x8F",
+        {20, 630, 560, 60}, 36, TextAnchor::MiddleCenter, Color::FromBytes(255, 220, 120));  // 中文显示：开始游戏
     MakeText(p, "Wrapped text: the quick brown fox jumps over the lazy dog, twice over.", {20, 520, 300, 100}, 24,
              TextAnchor::UpperLeft, Color(1, 1, 1, 0.6f));
 
@@ -73,7 +75,8 @@ TEST_F(UiSampleTest, RendersTheSamplePanelToPng) {
     layout->SetSpacing({12, 12});
     layout->SetChildAlignment(TextAnchor::MiddleCenter);
     for (int i = 0; i < 15; ++i) {
-        Image* cell = MakeImage("Cell", grid, {0, 0, 10, 10}, Color::FromBytes(uint8_t(60 + i * 12), 140, uint8_t(220 - i * 10)));
+        Image* cell =
+            MakeImage("Cell", grid, {0, 0, 10, 10}, Color::FromBytes(uint8_t(60 + i * 12), 140, uint8_t(220 - i * 10)));
         MakeText(cell->GetNode(), std::to_string(i + 1), {0, 0, 80, 60}, 28, TextAnchor::MiddleCenter, Color::Black());
         cell->GetNode()->GetChild(0)->GetRect()->SetAnchorMin({0, 0});
     }
@@ -88,10 +91,10 @@ TEST_F(UiSampleTest, RendersTheSamplePanelToPng) {
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
 
     // A few points of what it shows.
-    EXPECT_PIXEL(shot->GetPixel(70, 250), (Color32{48, 72, 120, 255}));     // panel
-    EXPECT_PIXEL(shot->GetPixel(58, 640), (Color32{220, 230, 255, 255}));   // its outline
-    EXPECT_PIXEL(shot->GetPixel(5, 5), (Color32{24, 28, 36, 255}));         // background
-    EXPECT_PIXEL(shot->GetPixel(60 + 340 + 5, 240 + 400 + 5), RED);         // clipped picture inside the mask
+    EXPECT_PIXEL(shot->GetPixel(70, 250), (Color32{48, 72, 120, 255}));    // panel
+    EXPECT_PIXEL(shot->GetPixel(58, 640), (Color32{220, 230, 255, 255}));  // its outline
+    EXPECT_PIXEL(shot->GetPixel(5, 5), (Color32{24, 28, 36, 255}));        // background
+    EXPECT_PIXEL(shot->GetPixel(60 + 340 + 5, 240 + 400 + 5), RED);        // clipped picture inside the mask
     EXPECT_PIXEL(shot->GetPixel(60 + 340 - 5, 240 + 400 + 5), (Color32{48, 72, 120, 255}));  // and not outside
-    EXPECT_PIXEL(shot->GetPixel(60 + 60 - 3, 240 + 330 + 80), WHITE);       // outline of the picture
+    EXPECT_PIXEL(shot->GetPixel(60 + 60 - 3, 240 + 330 + 80), WHITE);                        // outline of the picture
 }

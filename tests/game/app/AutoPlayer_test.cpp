@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/EngineLog.h"
@@ -281,11 +281,11 @@ TEST(AutoPlayerOptions, OutOfRangeValuesAreBroughtIntoRange) {
         int32_t nPictureOut;
     };
     const Case cases[] = {
-        {5, 1.5f, 3, 7, 5, 1.5f, 3, 7},              // within range: unchanged
-        {2, 0.0f, 0, -1, 3, 0.1f, 1, 0},             // below
-        {9, 100.0f, -4, 8, 8, 20.0f, 1, 0},          // above
-        {3, std::nanf(""), 1, 0, 3, 1.0f, 1, 0},     // not a number: the default pace
-        {-2147483647, -1.0f, 1, 0, 3, 0.1f, 1, 0},   // far below
+        {5, 1.5f, 3, 7, 5, 1.5f, 3, 7},             // within range: unchanged
+        {2, 0.0f, 0, -1, 3, 0.1f, 1, 0},            // below
+        {9, 100.0f, -4, 8, 8, 20.0f, 1, 0},         // above
+        {3, std::nanf(""), 1, 0, 3, 1.0f, 1, 0},    // not a number: the default pace
+        {-2147483647, -1.0f, 1, 0, 3, 0.1f, 1, 0},  // far below
     };
     for (const Case& c : cases) {
         AutoPlayer::Options options;

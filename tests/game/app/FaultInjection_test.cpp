@@ -74,10 +74,11 @@ class GameSession {
 public:
     GameSession(const std::string& dataFolder, const std::string& assetsFolder = TILVANA_ASSETS_DIR,
                 std::function<void()> beforeScene = nullptr) {
-        m_nLog = engine::EngineLog::Subscribe([this](const std::string& text, const std::string&, engine::LogType type) {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_listLog.push_back({type, text});
-        });
+        m_nLog =
+            engine::EngineLog::Subscribe([this](const std::string& text, const std::string&, engine::LogType type) {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_listLog.push_back({type, text});
+            });
         engine::Random::Seed(4242);
         engine::Platform::SetLanguageTag("en");
         engine::Platform::SetDataFolder(dataFolder);
@@ -127,7 +128,8 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         std::string out;
         for (const LogLine& line : m_listLog)
-            if (line.type != engine::LogType::Log) out += std::string(engine::LogTypeName(line.type)) + ": " + line.text + "\n";
+            if (line.type != engine::LogType::Log)
+                out += std::string(engine::LogTypeName(line.type)) + ": " + line.text + "\n";
         return out;
     }
 
@@ -213,7 +215,9 @@ class DamagedAssets {
 public:
     DamagedAssets() { fs::copy(TILVANA_ASSETS_DIR, Path(), fs::copy_options::recursive); }
     std::string Path() const { return m_dir.File("assets"); }
-    void Write(const std::string& file, const std::string& content) { testsupport::WriteFile(Path() + "/" + file, content); }
+    void Write(const std::string& file, const std::string& content) {
+        testsupport::WriteFile(Path() + "/" + file, content);
+    }
     void Truncate(const std::string& file) {
         const std::string path = Path() + "/" + file;
         fs::resize_file(path, fs::file_size(path) / 2);
@@ -437,7 +441,8 @@ TEST_F(FaultTest, ATornPreferenceFileNeverStopsTheGame) {
     testsupport::TempDir data;
     {
         GameSession game(data.Path());
-        for (int i = 0; i < 200; ++i) engine::PlayerPrefs::SetString("filler" + std::to_string(i), std::string(200, 'f'));
+        for (int i = 0; i < 200; ++i)
+            engine::PlayerPrefs::SetString("filler" + std::to_string(i), std::string(200, 'f'));
         ASSERT_NE(game.OpenBoard("Textures/Image/Image_7", 3), nullptr);
         ASSERT_TRUE(game.WinRound());
     }

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/EngineLog.h"
-#include "engine/services/Clipboard.h"
-#include "engine/services/LeaderboardScreen.h"
-#include "game/dialogs/DlgMenu.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/resources/Config.h"
+#include "engine/services/Clipboard.h"
+#include "engine/services/LeaderboardScreen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/app/GlobalData.h"
@@ -14,6 +13,7 @@
 #include "game/board/DlgCubeArray.h"
 #include "game/dialogs/DlgConfirm.h"
 #include "game/dialogs/DlgMainMenu.h"
+#include "game/dialogs/DlgMenu.h"
 #include "game/dialogs/DlgSelectImage.h"
 #include "game/dialogs/DlgSelectStage.h"
 #include "game/ui/UIManager.h"
@@ -111,7 +111,8 @@ TEST_F(GameFlowTest, BackKeyAsksOnceAndCancelKeepsEverything) {
     ASSERT_NE(confirm, nullptr);
     int confirms = 0;
     Node* canvas = ui.GetMainCanvas()->GetNode();
-    for (int i = 0; i < canvas->GetChildCount(); ++i) confirms += canvas->GetChild(i)->GetComponent<DlgConfirm>() != nullptr;
+    for (int i = 0; i < canvas->GetChildCount(); ++i)
+        confirms += canvas->GetChild(i)->GetComponent<DlgConfirm>() != nullptr;
     EXPECT_EQ(confirms, 1);
     Save("flow-exit.png");
     TapNode(Find(confirm, "Panel/Cancel"));

@@ -97,7 +97,8 @@ struct MonkeySettings {
         }
         if (const char* frames = std::getenv("TILVANA_MONKEY_FRAMES"); frames && *frames)
             s.nFrames = std::max(1, std::atoi(frames));
-        if (const char* jobs = std::getenv("TILVANA_MONKEY_JOBS"); jobs && *jobs) s.nJobs = std::max(1, std::atoi(jobs));
+        if (const char* jobs = std::getenv("TILVANA_MONKEY_JOBS"); jobs && *jobs)
+            s.nJobs = std::max(1, std::atoi(jobs));
         if (const char* trace = std::getenv("TILVANA_MONKEY_TRACE")) s.bTrace = *trace && *trace != '0';
         return s;
     }
@@ -174,11 +175,16 @@ DialogKind Kind(const char* name) {
 
 const std::vector<DialogKind>& DialogKinds() {
     static const std::vector<DialogKind> kinds = {
-        Kind<DlgMainMenu>("DlgMainMenu"),   Kind<DlgSelectStage>("DlgSelectStage"),
-        Kind<DlgSelectImage>("DlgSelectImage"), Kind<DlgCubeArray>("DlgCubeArray"),
-        Kind<DlgGameEndShow>("DlgGameEndShow"), Kind<DlgMenu>("DlgMenu"),
-        Kind<DlgConfirm>("DlgConfirm"),     Kind<DlgContinue>("DlgContinue"),
-        Kind<DlgShare>("DlgShare"),         Kind<DlgDebugInfo>("DlgDebugInfo"),
+        Kind<DlgMainMenu>("DlgMainMenu"),
+        Kind<DlgSelectStage>("DlgSelectStage"),
+        Kind<DlgSelectImage>("DlgSelectImage"),
+        Kind<DlgCubeArray>("DlgCubeArray"),
+        Kind<DlgGameEndShow>("DlgGameEndShow"),
+        Kind<DlgMenu>("DlgMenu"),
+        Kind<DlgConfirm>("DlgConfirm"),
+        Kind<DlgContinue>("DlgContinue"),
+        Kind<DlgShare>("DlgShare"),
+        Kind<DlgDebugInfo>("DlgDebugInfo"),
     };
     return kinds;
 }
@@ -195,15 +201,14 @@ public:
 
     // Plays until the frames are used up or a check fails; the failure text, or empty.
     std::string Play() {
-        m_nLogSubscription = engine::EngineLog::Subscribe(
-            [this](const std::string& text, const std::string& stack, engine::LogType type) {
-                if (type != engine::LogType::Error && type != engine::LogType::Exception &&
-                    type != engine::LogType::Assert)
-                    return;
-                std::lock_guard<std::mutex> lock(m_logLock);
-                m_listErrors.push_back("frame " + std::to_string(m_nFrame) + ": [" + engine::LogTypeName(type) +
-                                       "] " + text + "\n" + stack);
-            });
+        m_nLogSubscription = engine::EngineLog::Subscribe([this](const std::string& text, const std::string& stack,
+                                                                 engine::LogType type) {
+            if (type != engine::LogType::Error && type != engine::LogType::Exception && type != engine::LogType::Assert)
+                return;
+            std::lock_guard<std::mutex> lock(m_logLock);
+            m_listErrors.push_back("frame " + std::to_string(m_nFrame) + ": [" + engine::LogTypeName(type) + "] " +
+                                   text + "\n" + stack);
+        });
         engine::Random::Seed(m_nSeed);
         engine::Platform::SetLanguageTag(Chance(0.5) ? "en" : "zh-Hans");
         // Store pages and social pages are "opened" without starting a browser.
@@ -333,7 +338,8 @@ private:
             m_bReleasePending = true;
         }
         const int nBest = UserDataMgr::GetHighestScore();
-        if (nBest < m_nBestSeen) Fail("the best score went down from " + std::to_string(m_nBestSeen) + " to " + std::to_string(nBest));
+        if (nBest < m_nBestSeen)
+            Fail("the best score went down from " + std::to_string(m_nBestSeen) + " to " + std::to_string(nBest));
         m_nBestSeen = std::max(m_nBestSeen, nBest);
     }
 
@@ -426,12 +432,14 @@ private:
                 if (!placed.count(cube)) return Fail("settled board: tile " + child->GetName() + " is in no cell");
             }
         }
-        if (tiles != n * n) Fail("settled board of " + std::to_string(n) + " holds " + std::to_string(tiles) + " tiles");
+        if (tiles != n * n)
+            Fail("settled board of " + std::to_string(n) + " holds " + std::to_string(tiles) + " tiles");
     }
 
     // The best score is the best of every round; the leaderboard holds one entry per round.
     void CheckStoredScores(const std::string& when) {
-        auto client = std::dynamic_pointer_cast<engine::LocalLeaderboardClient>(engine::ServiceClients::GetLeaderboardClient());
+        auto client =
+            std::dynamic_pointer_cast<engine::LocalLeaderboardClient>(engine::ServiceClients::GetLeaderboardClient());
         if (!client) return Fail("the leaderboard client is not the local one");
         Frames(2);  // reports arrive through the main-thread queue
         long entries = 0;
@@ -481,7 +489,8 @@ private:
             std::vector<engine::Selectable*> found;
             canvas->GetNode()->GetComponentsInChildren<engine::Selectable>(found, false);
             for (engine::Selectable* s : found)
-                if (s->IsInteractable() && !s->IsDestroyRequested() && s->GetNode()->IsActiveInHierarchy()) out.push_back(s);
+                if (s->IsInteractable() && !s->IsDestroyRequested() && s->GetNode()->IsActiveInHierarchy())
+                    out.push_back(s);
         }
         return out;
     }
@@ -505,8 +514,8 @@ private:
     void TapControl(bool bForward = false) {
         std::vector<engine::Selectable*> controls = LiveControls();
         if (bForward) {
-            static const std::set<std::string> forward = {"OnBnStart", "OnBnStartStage", "OnBnContinue",
-                                                          "OnBnRestart", "OnBnClose", "CloseDialog", "Close"};
+            static const std::set<std::string> forward = {"OnBnStart", "OnBnStartStage", "OnBnContinue", "OnBnRestart",
+                                                          "OnBnClose", "CloseDialog",    "Close"};
             std::vector<engine::Selectable*> ahead;
             for (engine::Selectable* s : controls)
                 if (forward.count(ControlName(s)) || dynamic_cast<engine::Toggle*>(s)) ahead.push_back(s);
@@ -615,11 +624,21 @@ private:
         const bool bVertical = Chance(0.5);
         float cells = 0;
         switch (Int(0, 4)) {
-            case 0: cells = static_cast<float>(Int(-n + 1, n - 1)); break;       // whole cells
-            case 1: cells = Real(-1.2f, 1.2f); break;                             // short pulls
-            case 2: cells = Real(-0.08f, 0.08f); break;                           // about the dead zone
-            case 3: cells = Real(-2.5f * static_cast<float>(n), 2.5f * static_cast<float>(n)); break;  // off the board
-            default: cells = Real(-static_cast<float>(n), static_cast<float>(n)); break;
+            case 0:
+                cells = static_cast<float>(Int(-n + 1, n - 1));
+                break;  // whole cells
+            case 1:
+                cells = Real(-1.2f, 1.2f);
+                break;  // short pulls
+            case 2:
+                cells = Real(-0.08f, 0.08f);
+                break;  // about the dead zone
+            case 3:
+                cells = Real(-2.5f * static_cast<float>(n), 2.5f * static_cast<float>(n));
+                break;  // off the board
+            default:
+                cells = Real(-static_cast<float>(n), static_cast<float>(n));
+                break;
         }
         Vec2 from, to;
         if (!CellScreen(board, r, c, from) ||
@@ -629,8 +648,8 @@ private:
         const int steps = Int(1, 14);
         const bool bFingers = Chance(0.25);
         Note(std::string("drag ") + (bVertical ? "column" : "row") + " from cell " + std::to_string(int(r)) + "," +
-             std::to_string(int(c)) + " by " + std::to_string(cells) + " cells in " + std::to_string(steps) +
-             " steps" + (bFingers ? " with other fingers" : ""));
+             std::to_string(int(c)) + " by " + std::to_string(cells) + " cells in " + std::to_string(steps) + " steps" +
+             (bFingers ? " with other fingers" : ""));
         Drag(from, to, steps, bFingers);
     }
 
@@ -679,7 +698,8 @@ private:
             raycaster->Raycast(pos, hits);
             if (!hits.empty() && canvas->GetSortingOrder() >= (main ? main->GetSortingOrder() : 0)) return false;
         }
-        engine::GraphicRaycaster* raycaster = main ? main->GetNode()->GetComponent<engine::GraphicRaycaster>() : nullptr;
+        engine::GraphicRaycaster* raycaster =
+            main ? main->GetNode()->GetComponent<engine::GraphicRaycaster>() : nullptr;
         if (!raycaster) return false;
         std::vector<engine::RaycastResult> hits;
         raycaster->Raycast(pos, hits);
@@ -712,7 +732,8 @@ private:
             Vec2 from, to;
             const bool bRow = move.m_bRow;
             if (!CellScreen(*board, bRow ? across : along, bRow ? along : across, from) ||
-                !CellScreen(*board, bRow ? across : along + static_cast<float>(k), bRow ? along + static_cast<float>(k) : across, to))
+                !CellScreen(*board, bRow ? across : along + static_cast<float>(k),
+                            bRow ? along + static_cast<float>(k) : across, to))
                 return;
             // The zoomed reference picture or a panel may lie over part of the board.
             if (!TileUnder(from) || !TileUnder(to)) {
@@ -743,9 +764,10 @@ private:
             if (board->GetBoard() != state) {
                 if (!board->IsPlaying() && !GlobalData::bSuccess) return;  // the countdown ran out meanwhile
                 std::ostringstream out;
-                out << "a drag of " << (bRow ? "row " : "column ") << move.m_nIndex << " by " << k
-                    << " cells (screen " << Point(from) << " to " << Point(to) << ") did not turn the line by " << k
-                    << "\n  before   " << BoardText(before) << "\n  expected " << BoardText(state) << "\n  found    " << BoardText(board->GetBoard());
+                out << "a drag of " << (bRow ? "row " : "column ") << move.m_nIndex << " by " << k << " cells (screen "
+                    << Point(from) << " to " << Point(to) << ") did not turn the line by " << k << "\n  before   "
+                    << BoardText(before) << "\n  expected " << BoardText(state) << "\n  found    "
+                    << BoardText(board->GetBoard());
                 return Fail(out.str());
             }
         }
@@ -789,10 +811,24 @@ private:
         std::shared_ptr<engine::TestInterstitialAd> ad = m_adClient->LastInterstitial();
         if (!ad || ad->IsDestroyed()) return;
         switch (Int(0, 3)) {
-            case 0: Note("ad loaded"); ad->RaiseLoaded(); break;
-            case 1: Note("ad failed"); ad->RaiseFailedToLoad("no fill"); break;
-            case 2: Note("ad opening and closed"); ad->RaiseOpening(); Frame(); ad->RaiseClosed(); break;
-            default: Note("ad closed"); ad->RaiseClosed(); break;
+            case 0:
+                Note("ad loaded");
+                ad->RaiseLoaded();
+                break;
+            case 1:
+                Note("ad failed");
+                ad->RaiseFailedToLoad("no fill");
+                break;
+            case 2:
+                Note("ad opening and closed");
+                ad->RaiseOpening();
+                Frame();
+                ad->RaiseClosed();
+                break;
+            default:
+                Note("ad closed");
+                ad->RaiseClosed();
+                break;
         }
         Frame();
     }
@@ -815,7 +851,8 @@ private:
         if (!m_engine) return;
         DlgCubeArray* board = Board();
         const bool bOnBoard = board && board->IsPlaying() && board->GetCube(0, 0) &&
-                              !UIManager::Instance().GetDialog<DlgMenu>() && !UIManager::Instance().GetDialog<DlgConfirm>();
+                              !UIManager::Instance().GetDialog<DlgMenu>() &&
+                              !UIManager::Instance().GetDialog<DlgConfirm>();
         const int roll = Int(0, 999);
         if (bOnBoard) {
             if (roll < 560) return DragOnBoard(*board);
@@ -893,7 +930,8 @@ TEST(MonkeyTest, SeededRunsKeepEveryTileOnItsCellAndEveryScoreStored) {
         if (static_cast<int>(running.size()) >= settings.nJobs) reap();
         pid_t pid = testsupport::SpawnSelf(
             {"--gtest_filter=MonkeyTest.SeededRunsKeepEveryTileOnItsCellAndEveryScoreStored", "--gtest_brief=1"},
-            {"TILVANA_MONKEY_CHILD=" + statsDir.File(std::to_string(seed)), "TILVANA_MONKEY_SEEDS=" + std::to_string(seed),
+            {"TILVANA_MONKEY_CHILD=" + statsDir.File(std::to_string(seed)),
+             "TILVANA_MONKEY_SEEDS=" + std::to_string(seed),
              "TILVANA_MONKEY_FRAMES=" + std::to_string(settings.nFrames)});
         ASSERT_GT(pid, 0) << "cannot start " << testsupport::SelfPath();
         running.emplace_back(pid, seed);
@@ -902,12 +940,13 @@ TEST(MonkeyTest, SeededRunsKeepEveryTileOnItsCellAndEveryScoreStored) {
 
     std::string dialogs;
     for (const std::string& d : total.setDialogs) dialogs += " " + d;
-    std::printf("monkey: seeds %llu..%llu, %ld frames, %ld settled releases checked, %ld rounds won, %ld lost, "
-                "%ld solver moves, %ld restarts, %ld control taps on %zu controls\nmonkey: dialogs seen:%s\n",
-                static_cast<unsigned long long>(settings.nFirstSeed),
-                static_cast<unsigned long long>(settings.nFirstSeed + static_cast<uint64_t>(settings.nSeedCount) - 1),
-                total.nFrames, total.nSettledChecks, total.nRoundsWon, total.nRoundsLost, total.nSolverMoves,
-                total.nRestarts, total.nControlTaps, total.setControls.size(), dialogs.c_str());
+    std::printf(
+        "monkey: seeds %llu..%llu, %ld frames, %ld settled releases checked, %ld rounds won, %ld lost, "
+        "%ld solver moves, %ld restarts, %ld control taps on %zu controls\nmonkey: dialogs seen:%s\n",
+        static_cast<unsigned long long>(settings.nFirstSeed),
+        static_cast<unsigned long long>(settings.nFirstSeed + static_cast<uint64_t>(settings.nSeedCount) - 1),
+        total.nFrames, total.nSettledChecks, total.nRoundsWon, total.nRoundsLost, total.nSolverMoves, total.nRestarts,
+        total.nControlTaps, total.setControls.size(), dialogs.c_str());
     std::string failedSeeds;
     for (uint64_t seed : failed) failedSeeds += " " + std::to_string(seed);
     EXPECT_TRUE(failed.empty()) << "seeds that failed (each printed its replay command above):" << failedSeeds;

@@ -15,8 +15,7 @@ constexpr float w4 = 100;
 
 std::vector<std::optional<float>> RowAt(std::initializer_list<float> listX) {
     std::vector<std::optional<float>> list;
-    for (float x : listX)
-        list.emplace_back(x);
+    for (float x : listX) list.emplace_back(x);
     return list;
 }
 
@@ -37,9 +36,9 @@ TEST(BoardLogicGeometry, UIPos2GridPosRoundsHalvesUpAndFloorsNegatives) {
         GridPos expected;
     };
     const Case cases[] = {
-        {{50, 0, 0}, 100, {0, 1}},       {{49.9f, 0, 0}, 100, {0, 0}},     {{-50, 0, 0}, 100, {0, 0}},
-        {{-60, -160, 0}, 100, {-2, -1}}, {{0, 50, 0}, 100, {1, 0}},        {{0, -50, 0}, 100, {0, 0}},
-        {{0, -60, 0}, 100, {-1, 0}},     {{330, 430, 7}, 100, {4, 3}},     {{123, -456, 0}, 0, {0, 0}},
+        {{50, 0, 0}, 100, {0, 1}},        {{49.9f, 0, 0}, 100, {0, 0}}, {{-50, 0, 0}, 100, {0, 0}},
+        {{-60, -160, 0}, 100, {-2, -1}},  {{0, 50, 0}, 100, {1, 0}},    {{0, -50, 0}, 100, {0, 0}},
+        {{0, -60, 0}, 100, {-1, 0}},      {{330, 430, 7}, 100, {4, 3}}, {{123, -456, 0}, 0, {0, 0}},
         {{-100, -200, 0}, 100, {-2, -1}}, {{-150, 0, 0}, 100, {0, -1}},
     };
     for (const Case& c : cases) {
@@ -64,8 +63,7 @@ TEST(BoardLogicGeometry, CheckPositionWrapsAtMostOnce) {
         float expected;
     };
     const Case cases[] = {{-30, 370}, {330, -70}, {300, 300}, {0, 0}, {-430, -30}, {750, 350}, {299.5f, 299.5f}};
-    for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(CheckPosition(c.c, w4, W4), c.expected) << c.c;
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(CheckPosition(c.c, w4, W4), c.expected) << c.c;
 }
 
 TEST(BoardLogicGeometry, ClampGridPosKeepsCellsInsideTheBoard) {
@@ -129,17 +127,16 @@ TEST(BoardLogicBoard, RotateLineMovesTilesTowardHigherIndicesWithPositiveRemaind
     };
     // Row 1 (A B C D = 4 5 6 7) and column 2 (2 6 10 14).
     const Case cases[] = {
-        {false, 2, {6, 7, 4, 5}},   {false, 1, {7, 4, 5, 6}},  {false, -1, {5, 6, 7, 4}},
-        {false, 0, {4, 5, 6, 7}},   {false, 4, {4, 5, 6, 7}},  {false, -4, {4, 5, 6, 7}},
-        {false, -3, {7, 4, 5, 6}},  {true, 1, {14, 2, 6, 10}}, {true, -2, {10, 14, 2, 6}},
+        {false, 2, {6, 7, 4, 5}},  {false, 1, {7, 4, 5, 6}},  {false, -1, {5, 6, 7, 4}},
+        {false, 0, {4, 5, 6, 7}},  {false, 4, {4, 5, 6, 7}},  {false, -4, {4, 5, 6, 7}},
+        {false, -3, {7, 4, 5, 6}}, {true, 1, {14, 2, 6, 10}}, {true, -2, {10, 14, 2, 6}},
     };
     for (const Case& c : cases) {
         Board board = Board::Solved(4);
         const int32_t nLine = c.bVertical ? 2 : 1;
         RotateLine(board, c.bVertical, nLine, c.nStep);
         std::vector<int32_t> line;
-        for (int k = 0; k < 4; ++k)
-            line.push_back(c.bVertical ? board.At(k, nLine) : board.At(nLine, k));
+        for (int k = 0; k < 4; ++k) line.push_back(c.bVertical ? board.At(k, nLine) : board.At(nLine, k));
         EXPECT_EQ(line, c.expected) << c.bVertical << " " << c.nStep;
     }
 }
@@ -163,8 +160,7 @@ TEST(BoardLogicBoard, UpsetCubesDrawsRowThenColumnForEveryLineFivePasses) {
     Board board = Board::Solved(4);
     UpsetCubes(board, random);
     EXPECT_EQ(listDraw.size(), 40u);
-    for (const auto& draw : listDraw)
-        EXPECT_EQ(draw, (std::pair<int32_t, int32_t>{0, 4}));
+    for (const auto& draw : listDraw) EXPECT_EQ(draw, (std::pair<int32_t, int32_t>{0, 4}));
     Board expected = Board::Solved(4);
     SliceRowOrCol(expected, false, 0, 1);
     EXPECT_EQ(board, expected);
@@ -176,8 +172,7 @@ TEST(BoardLogicBoard, ShuffleUntilUnsolvedNeverLeavesTheBoardSolved) {
     int32_t nCalls = 0;
     RandomRange scripted = [&](int32_t, int32_t) {
         ++nCalls;
-        if (queue.empty())
-            return 2;
+        if (queue.empty()) return 2;
         const int32_t v = queue.front();
         queue.pop_front();
         return v;
@@ -189,7 +184,9 @@ TEST(BoardLogicBoard, ShuffleUntilUnsolvedNeverLeavesTheBoardSolved) {
 
     // A source that only ever gives 0 is given up on; the board still starts unsolved.
     Board stuck = Board::Solved(5);
-    EXPECT_EQ(ShuffleUntilUnsolved(stuck, [](int32_t, int32_t) { return 0; }, 3), 3);
+    EXPECT_EQ(ShuffleUntilUnsolved(
+                  stuck, [](int32_t, int32_t) { return 0; }, 3),
+              3);
     EXPECT_FALSE(stuck.IsSolved());
 
     Board none;
@@ -205,12 +202,11 @@ TEST(BoardLogicDrag, AxisNeedsTravelBeyondTheDeadZone) {
         MOVE_DIR expected;
     };
     const Case cases[] = {
-        {4, -2, MOVE_DIR::NONE},     {8, -2, MOVE_DIR::HORIZONTAL}, {6, -6, MOVE_DIR::NONE},
-        {0, 0, MOVE_DIR::NONE},      {-2, 8, MOVE_DIR::VERTICAL},   {0, -5, MOVE_DIR::NONE},
+        {4, -2, MOVE_DIR::NONE},        {8, -2, MOVE_DIR::HORIZONTAL},    {6, -6, MOVE_DIR::NONE},
+        {0, 0, MOVE_DIR::NONE},         {-2, 8, MOVE_DIR::VERTICAL},      {0, -5, MOVE_DIR::NONE},
         {0, -5.5f, MOVE_DIR::VERTICAL}, {-7, 1.9f, MOVE_DIR::HORIZONTAL}, {-7, 2, MOVE_DIR::NONE},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DecideMoveDir(c.dx, c.dy), c.expected) << c.dx << "," << c.dy;
+    for (const Case& c : cases) EXPECT_EQ(DecideMoveDir(c.dx, c.dy), c.expected) << c.dx << "," << c.dy;
 }
 
 TEST(BoardLogicDrag, DirectionMemoryKeepsThreeStillFrames) {
@@ -241,8 +237,7 @@ TEST(BoardLogicDrag, SnapCellFollowsTheLastMotion) {
         {230, 1, 3},  {230, 0, 2},  {230, -1, 2},  // 0.3 past cell 2: forward only while moving on
         {205, 1, 2},  {215, 1, 3},                 // the pull starts 0.1 of a cell past the cell
         {140, -1, 1}, {160, -1, 1}, {185, -1, 1},  // f >= 0.5 and f <= 0.9: snapped back
-        {195, -1, 2},
-        {160, 0, 2},  {160, 1, 2},
+        {195, -1, 2}, {160, 0, 2},  {160, 1, 2},
         {-30, -1, 0}, {-30, 1, 0},  {-70, 1, -1},  // negative: nearest cell only
     };
     for (const Case& c : cases) {
@@ -273,8 +268,7 @@ TEST(BoardLogicDrag, ReleaseOfTheWorkedRowExamples) {
     for (const Case& c : cases) {
         const auto row = DraggedRow(c.fMove);
         const UIPos select{*row[static_cast<size_t>(c.nSelect)], 100, 0};
-        const LineRelease release =
-            ReleaseLine(row, select, {1, static_cast<float>(c.nSelect)}, w4, W4, false, c.iDir);
+        const LineRelease release = ReleaseLine(row, select, {1, static_cast<float>(c.nSelect)}, w4, W4, false, c.iDir);
         ASSERT_TRUE(release.m_snap.m_bSnap) << c.name;
         EXPECT_EQ(release.m_snap.m_nStep, c.nStep) << c.name;
         EXPECT_FLOAT_EQ(release.m_snap.m_fShift, 0) << c.name;
@@ -318,8 +312,7 @@ TEST(BoardLogicDrag, ReleaseFarAwayStillSnapsToTheNearbyCell) {
         for (float fMove = -3.3f * fBoard; fMove <= 3.3f * fBoard; fMove += 17.0f)
             for (int32_t iDir : {-1, 0, 1}) {
                 std::vector<std::optional<float>> line;
-                for (int32_t i = 0; i < n; ++i)
-                    line.emplace_back(static_cast<float>(i) * w + fMove);
+                for (int32_t i = 0; i < n; ++i) line.emplace_back(static_cast<float>(i) * w + fMove);
                 const int32_t nSelect = n / 2;
                 const LineRelease r = ReleaseLine(line, {*line[static_cast<size_t>(nSelect)], 0, 0},
                                                   {0, static_cast<float>(nSelect)}, w, fBoard, false, iDir);
@@ -327,7 +320,8 @@ TEST(BoardLogicDrag, ReleaseFarAwayStillSnapsToTheNearbyCell) {
                 EXPECT_LE(std::abs(r.m_snap.m_nStep), n) << n << " " << fMove;
                 for (int32_t j = 0; j < n; ++j) {
                     const float fStart = *r.m_listStartPos[static_cast<size_t>(r.m_listOrder[static_cast<size_t>(j)])];
-                    EXPECT_LT(std::fabs(fStart - static_cast<float>(j) * w), std::abs(r.m_snap.m_nStep) == n ? fBoard + w : w)
+                    EXPECT_LT(std::fabs(fStart - static_cast<float>(j) * w),
+                              std::abs(r.m_snap.m_nStep) == n ? fBoard + w : w)
                         << "N " << n << " move " << fMove << " dir " << iDir << " column " << j;
                 }
             }
@@ -360,8 +354,7 @@ TEST(BoardLogicClone, PlacementTestsHorizontalOverhangFirst) {
         {100, 350, {false, 100, -50}}, {100, 100, {true, 401, 100}},  {-30, -20, {false, 370, -20}},
         {0, 300, {true, 401, 300}},    {300, 0, {true, 401, 0}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DecideClonePlacement(c.x, c.y, w4, W4), c.expected) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(DecideClonePlacement(c.x, c.y, w4, W4), c.expected) << c.x << "," << c.y;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -403,12 +396,11 @@ TEST(BoardLogicRound, WonScores) {
         int32_t expected;
     };
     const Case cases[] = {
-        {120, 75.4f, 0, 5750},   // 2000 + 50 x 75
-        {120, 100.2f, 1, 1858},  // used 139.8 > 120
-        {120, -0.5f, 0, 1995},   // won in the last extra second
-        {270, 270, 0, 15500},    // 8 x 8 at once
-        {120, 0.9f, 0, 2000},
-        {150, 149.0f, 1, 1993},  // after a continue: 1000 + 150000 / 151
+        {120, 75.4f, 0, 5750},                           // 2000 + 50 x 75
+        {120, 100.2f, 1, 1858},                          // used 139.8 > 120
+        {120, -0.5f, 0, 1995},                           // won in the last extra second
+        {270, 270, 0, 15500},                            // 8 x 8 at once
+        {120, 0.9f, 0, 2000},   {150, 149.0f, 1, 1993},  // after a continue: 1000 + 150000 / 151
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CalcWonScore(c.T, c.L, c.k), c.expected) << c.T << " " << c.L << " " << c.k;
@@ -437,8 +429,7 @@ TEST(BoardLogicRound, LostScoresByTheShareOfTilesAtHome) {
 
 TEST(BoardLogicRound, TotalTimePerSize) {
     const float expected[] = {120, 150, 180, 210, 240, 270};
-    for (int32_t n = 3; n <= 8; ++n)
-        EXPECT_FLOAT_EQ(GetTotalTime(n), expected[n - 3]) << n;
+    for (int32_t n = 3; n <= 8; ++n) EXPECT_FLOAT_EQ(GetTotalTime(n), expected[n - 3]) << n;
 }
 
 TEST(BoardLogicRound, CountdownLabel) {
@@ -451,6 +442,5 @@ TEST(BoardLogicRound, CountdownLabel) {
         {0.5f, TimeShow{1, true}},       {-0.5f, TimeShow{1, true}},   {-0.99f, TimeShow{1, true}},
         {-1.02f, TimeShow{0, true}},     {-2.5f, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(UpdateTimeShow(c.fTimeLeft), c.expected) << c.fTimeLeft;
+    for (const Case& c : cases) EXPECT_EQ(UpdateTimeShow(c.fTimeLeft), c.expected) << c.fTimeLeft;
 }

@@ -120,8 +120,7 @@ protected:
     // Sounds started so far (the clean-up of finished sounds is held off for the test).
     size_t ClickCount() {
         SoundEffectMgr* sound = SoundEffectMgr::Instance();
-        if (!sound)
-            return 0;
+        if (!sound) return 0;
         sound->m_fLastTime = 1e9f;
         return sound->GetPlayingCount();
     }

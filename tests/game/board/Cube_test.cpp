@@ -34,8 +34,7 @@ protected:
     // A tile from the real template, initialised for home cell posGrid with w = 100.
     Cube* MakeCube(Vec2 posGrid = {1, 2}) {
         Cube* cube = GoFunc::LoadNode<Cube>("UIPrefabs/Cube", m_parent);
-        if (cube)
-            cube->Init(engine::Sprite::Create(m_texture, {0, 0, 16, 16}, {0, 0}), 100, posGrid);
+        if (cube) cube->Init(engine::Sprite::Create(m_texture, {0, 0, 16, 16}, {0, 0}), 100, posGrid);
         return cube;
     }
 
@@ -90,7 +89,7 @@ TEST_F(CubeTest, ConversionsPutTheColumnOnXAndTheRowOnY) {
         Vec2 grid;
     };
     const Case cases[] = {
-        {{50, 0, 0}, 100, {0, 1}},    {{49.9f, 0, 0}, 100, {0, 0}}, {{-50, 0, 0}, 100, {0, 0}},
+        {{50, 0, 0}, 100, {0, 1}},       {{49.9f, 0, 0}, 100, {0, 0}}, {{-50, 0, 0}, 100, {0, 0}},
         {{-60, -160, 0}, 100, {-2, -1}}, {{300, 700, 5}, 0, {0, 0}},
     };
     for (const Case& c : cases)
@@ -134,7 +133,8 @@ TEST_F(CubeTest, SlideTakesAlignTimeAndEndsExactlyOnItsTarget) {
     cube->GetNode()->GetRect()->SetAnchoredPosition({-70.3f, 0});
     int nUpdates = 0, nFinished = 0;
     const Vec2 target{300.0f / 7.0f, 0};
-    cube->SlitherToPos(target, [&] { ++nUpdates; }, [&] { ++nFinished; });
+    cube->SlitherToPos(
+        target, [&] { ++nUpdates; }, [&] { ++nFinished; });
     EXPECT_EQ(nFinished, 0);
     Step(3);  // 0.05 s
     EXPECT_EQ(nFinished, 0);
@@ -160,7 +160,8 @@ TEST_F(CubeTest, WithoutItsImageATileNeitherMovesNorCallsBack) {
     engine::Object::Destroy(cube->GetComponent<engine::Image>());
     Step();
     int nCalls = 0;
-    cube->SlitherToPos({300, 300}, [&] { ++nCalls; }, [&] { ++nCalls; });
+    cube->SlitherToPos(
+        {300, 300}, [&] { ++nCalls; }, [&] { ++nCalls; });
     cube->MovePixel({10, 10}, false);
     cube->CheckPosition(false, 400);
     cube->MoveToGridPos({3, 3});

@@ -12,9 +12,8 @@ TEST(Direction, GetNearbyPosStepsAlongEachDirection) {
     };
     const Vec2 org{2, 5};
     const Case cases[] = {
-        {DIR4::UP, 3, {2, 8}},    {DIR4::DOWN, 3, {2, 2}},  {DIR4::LEFT, 3, {-1, 5}}, {DIR4::RIGHT, 3, {5, 5}},
-        {DIR4::UP, -1, {2, 4}},   {DIR4::NONE, 3, {2, 5}},  {DIR4::END, 3, {2, 5}},
-        {static_cast<DIR4>(17), 3, {2, 5}},
+        {DIR4::UP, 3, {2, 8}},  {DIR4::DOWN, 3, {2, 2}}, {DIR4::LEFT, 3, {-1, 5}}, {DIR4::RIGHT, 3, {5, 5}},
+        {DIR4::UP, -1, {2, 4}}, {DIR4::NONE, 3, {2, 5}}, {DIR4::END, 3, {2, 5}},   {static_cast<DIR4>(17), 3, {2, 5}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Direction::GetNearbyPos(org, c.dir, c.nStep), c.expected) << static_cast<int>(c.dir);
@@ -26,9 +25,9 @@ TEST(Direction, GetDirPicksMainAxisAndBreaksDiagonalTiesInOrder) {
         DIR4 expected;
     };
     const Case cases[] = {
-        {{0, 0}, DIR4::NONE},    {{3, 1}, DIR4::RIGHT},  {{1, 3}, DIR4::UP},     {{-3, 1}, DIR4::LEFT},
-        {{1, -3}, DIR4::DOWN},   {{1, 1}, DIR4::RIGHT},  {{-1, 1}, DIR4::UP},    {{-1, -1}, DIR4::LEFT},
-        {{1, -1}, DIR4::RIGHT},  {{0, 2}, DIR4::UP},     {{0, -2}, DIR4::DOWN},
+        {{0, 0}, DIR4::NONE},   {{3, 1}, DIR4::RIGHT}, {{1, 3}, DIR4::UP},    {{-3, 1}, DIR4::LEFT},
+        {{1, -3}, DIR4::DOWN},  {{1, 1}, DIR4::RIGHT}, {{-1, 1}, DIR4::UP},   {{-1, -1}, DIR4::LEFT},
+        {{1, -1}, DIR4::RIGHT}, {{0, 2}, DIR4::UP},    {{0, -2}, DIR4::DOWN},
     };
     const Vec2 org{10, -4};
     for (const Case& c : cases)

@@ -25,8 +25,7 @@ namespace {
 // The PNG at path decoded, or none.
 std::shared_ptr<engine::Texture> LoadPng(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return nullptr;
+    if (!in) return nullptr;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return engine::Png::Decode(bytes, path);
 }
@@ -49,9 +48,7 @@ protected:
         std::filesystem::remove(AppConst::ScreenShotPath());
     }
 
-    engine::Text* Label() const {
-        return m_board->GetNode()->Find("Timer/Time")->GetComponent<engine::Text>();
-    }
+    engine::Text* Label() const { return m_board->GetNode()->Find("Timer/Time")->GetComponent<engine::Text>(); }
     bool LabelIsRed() const { return Label()->GetColor() == engine::Color::Red(); }
     bool LabelIsWhite() const { return Label()->GetColor() == engine::Color::White(); }
 
@@ -61,8 +58,7 @@ protected:
     // Runs the countdown out quickly.
     void RunOutOfTime() {
         engine::Time::SetTimeScale(20);
-        for (int i = 0; i < 3000 && m_board->IsPlaying(); ++i)
-            Step();
+        for (int i = 0; i < 3000 && m_board->IsPlaying(); ++i) Step();
         engine::Time::SetTimeScale(1);
     }
 
@@ -192,15 +188,12 @@ TEST_F(RoundFixture, CountdownLabelShowsWholeSecondsPlusOneAndTurnsRedAtThirty) 
     EXPECT_EQ(Label()->GetText(), "120");
     EXPECT_TRUE(LabelIsWhite());
     engine::Time::SetTimeScale(10);
-    while (m_board->GetTimeLeft() > 33)
-        Step();
+    while (m_board->GetTimeLeft() > 33) Step();
     engine::Time::SetTimeScale(1);
-    for (int i = 0; i < 400 && Label()->GetText() != "31"; ++i)
-        Step();
+    for (int i = 0; i < 400 && Label()->GetText() != "31"; ++i) Step();
     ASSERT_EQ(Label()->GetText(), "31");
     EXPECT_TRUE(LabelIsWhite());
-    for (int i = 0; i < 100 && Label()->GetText() != "30"; ++i)
-        Step();
+    for (int i = 0; i < 100 && Label()->GetText() != "30"; ++i) Step();
     ASSERT_EQ(Label()->GetText(), "30");
     EXPECT_TRUE(LabelIsRed());
     EXPECT_GT(m_board->GetTimeLeft(), 29);

@@ -37,9 +37,9 @@ TEST_F(BoardFixture, OpeningFitsTheFrameSquareAndThePictureIntoTheRoomAbove) {
     };
     // Frame 700 wide, canvas 1280 high: room = 1280 - 700 - frame y + 2 x picture y.
     const Case cases[] = {
-        {0, 0, {580, 580}},         // room 580
-        {0, -250, {300, 300}},      // room exactly 80: left at its small size
-        {-600, 0, {700, 700}},      // room 1180: never wider than the frame
+        {0, 0, {580, 580}},     // room 580
+        {0, -250, {300, 300}},  // room exactly 80: left at its small size
+        {-600, 0, {700, 700}},  // room 1180: never wider than the frame
     };
     for (const Case& c : cases) {
         frame->SetSizeDelta({700, 700});
@@ -73,9 +73,9 @@ TEST_F(BoardFixture, StartCutsTheRealPictureIntoNamedTilesAndShufflesThem) {
         // Every tile shows a different square of the picture, taken from the bottom-left.
         auto texture = tile->GetComponent<engine::Image>()->GetSprite()->GetTexture();
         const int cell = std::min(texture->GetWidth(), texture->GetHeight()) / n;
-        EXPECT_EQ(tile->GetComponent<engine::Image>()->GetSprite()->GetRect(),
-                  (engine::Rect{0, static_cast<float>((n - 1) * cell), static_cast<float>(cell),
-                                static_cast<float>(cell)}));
+        EXPECT_EQ(
+            tile->GetComponent<engine::Image>()->GetSprite()->GetRect(),
+            (engine::Rect{0, static_cast<float>((n - 1) * cell), static_cast<float>(cell), static_cast<float>(cell)}));
         Step();
     }
     // Only the last board's tiles remain.
@@ -91,8 +91,7 @@ TEST_F(BoardFixture, AMissingPictureLeavesAnEmptyBoardThatLosesWithNoScore) {
     EXPECT_TRUE(m_board->IsPlaying());
     Tap(ToScreen({150, 150}));
     engine::Time::SetTimeScale(20);
-    for (int i = 0; i < 2000 && m_board->IsPlaying(); ++i)
-        Step();
+    for (int i = 0; i < 2000 && m_board->IsPlaying(); ++i) Step();
     EXPECT_FALSE(m_board->IsPlaying());
     EXPECT_FALSE(GlobalData::bSuccess);
     EXPECT_EQ(GlobalData::Score, 0);
@@ -117,11 +116,11 @@ TEST_F(BoardFixture, ClearingTakesEveryTileAndCloneAway) {
 
 struct DragCase {
     const char* name;
-    int nTouched;       // index along the line of the tile the finger goes down on
-    float fMove;        // finger travel along the axis, in units (w = 100)
-    int nRest;          // frames at rest before lifting
-    int listOrder[4];   // the line after the release, as indices before it
-    float listStart[4]; // where each tile of the line (index before) starts its slide from
+    int nTouched;        // index along the line of the tile the finger goes down on
+    float fMove;         // finger travel along the axis, in units (w = 100)
+    int nRest;           // frames at rest before lifting
+    int listOrder[4];    // the line after the release, as indices before it
+    float listStart[4];  // where each tile of the line (index before) starts its slide from
 };
 
 const DragCase DRAG_CASES[] = {
@@ -141,9 +140,10 @@ TEST_F(BoardFixture, WorkedDragExamplesOnRowsAndColumns) {
             // Line 1: row 1 (A B C D in columns 0..3) or column 1 (A B C D in rows 0..3).
             auto cell = [&](int i) { return bVertical ? std::pair{i, 1} : std::pair{1, i}; };
             Cube* tiles[4];
-            for (int i = 0; i < 4; ++i)
-                tiles[i] = m_board->GetCube(cell(i).first, cell(i).second);
-            auto axis = [&](Cube* cube) { return bVertical ? cube->GetAnchorPosition().y : cube->GetAnchorPosition().x; };
+            for (int i = 0; i < 4; ++i) tiles[i] = m_board->GetCube(cell(i).first, cell(i).second);
+            auto axis = [&](Cube* cube) {
+                return bVertical ? cube->GetAnchorPosition().y : cube->GetAnchorPosition().x;
+            };
             auto along = [&](float f) { return bVertical ? Vec2{0, f} : Vec2{f, 0}; };
 
             const Vec2 from = CellCentre(cell(dc.nTouched).first, cell(dc.nTouched).second);
@@ -165,8 +165,7 @@ TEST_F(BoardFixture, WorkedDragExamplesOnRowsAndColumns) {
             EXPECT_TRUE(m_board->IsAligning());
             for (int j = 0; j < 4; ++j)
                 EXPECT_EQ(m_board->GetCube(cell(j).first, cell(j).second), tiles[dc.listOrder[j]]) << "index " << j;
-            for (int i = 0; i < 4; ++i)
-                EXPECT_EQ(axis(tiles[i]), dc.listStart[i]) << "slide start of tile " << i;
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(axis(tiles[i]), dc.listStart[i]) << "slide start of tile " << i;
             // A tile that is still partly beyond an edge shows that part at the opposite edge.
             for (int i = 0; i < 4; ++i) {
                 Cube* clone = m_board->GetCloneOf(tiles[i]);
@@ -309,10 +308,11 @@ TEST_F(BoardFixture, OnlyThePrimaryFingerDrags) {
     ASSERT_TRUE(m_board->SetBoard(TopRowTurned(4)));
     Cube* b = m_board->GetCube(1, 1);
     TouchDown(ToScreen(CellCentre(1, 1)));
-    InputState::Get().Enqueue({InputState::ScriptKind::FingerDown, ToScreen(CellCentre(2, 0)), engine::KeyCode::None, 1});
+    InputState::Get().Enqueue(
+        {InputState::ScriptKind::FingerDown, ToScreen(CellCentre(2, 0)), engine::KeyCode::None, 1});
     Step();
-    InputState::Get().Enqueue({InputState::ScriptKind::FingerMove, ToScreen(CellCentre(2, 0) + Vec2{0, 90}),
-                               engine::KeyCode::None, 1});
+    InputState::Get().Enqueue(
+        {InputState::ScriptKind::FingerMove, ToScreen(CellCentre(2, 0) + Vec2{0, 90}), engine::KeyCode::None, 1});
     TouchMove(ToScreen(CellCentre(1, 1) + Vec2{40, 0}));
     EXPECT_EQ(b->GetAnchorPosition(), (Vec2{140, 100}));
     EXPECT_EQ(m_board->GetCube(2, 0)->GetAnchorPosition(), (Vec2{0, 200}));
@@ -320,8 +320,8 @@ TEST_F(BoardFixture, OnlyThePrimaryFingerDrags) {
     TouchUp(ToScreen(CellCentre(1, 1) + Vec2{40, 0}));
     Step();
     EXPECT_FALSE(m_board->IsCubeSelected());
-    InputState::Get().Enqueue({InputState::ScriptKind::FingerMove, ToScreen(CellCentre(2, 0) + Vec2{0, 10}),
-                               engine::KeyCode::None, 1});
+    InputState::Get().Enqueue(
+        {InputState::ScriptKind::FingerMove, ToScreen(CellCentre(2, 0) + Vec2{0, 10}), engine::KeyCode::None, 1});
     Step(10);
     EXPECT_FALSE(m_board->IsCubeSelected());
     ExpectBoardMatchesScreen("after two fingers");
@@ -351,13 +351,11 @@ TEST_F(BoardFixture, ALinePushedMoreThanABoardAwayStillSnapsToCells) {
     StartBoard(4, 400);
     ASSERT_TRUE(m_board->SetBoard(TopRowTurned(4)));
     Cube* tiles[4];
-    for (int i = 0; i < 4; ++i)
-        tiles[i] = m_board->GetCube(1, i);
+    for (int i = 0; i < 4; ++i) tiles[i] = m_board->GetCube(1, i);
     TouchDown(ToScreen(CellCentre(1, 1)));
     TouchMove(ToScreen(CellCentre(1, 1) + Vec2{30, 0}));
     // As on a display whose pixels outrun the canvas: the line ends up a whole board further on.
-    for (Cube* cube : tiles)
-        cube->MovePixel({500, 0}, false);
+    for (Cube* cube : tiles) cube->MovePixel({500, 0}, false);
     TouchUp(ToScreen(CellCentre(1, 1) + Vec2{30, 0}));
     Step();
     // B at 630, less one board: 230, as in the forward snap: C D A B.
@@ -399,8 +397,7 @@ TEST_F(SmallScreenBoard, RandomDragsAlwaysEndWithEveryTileOnItsCell) {
             Step();
             StepSeconds(0.12f);
             ExpectBoardMatchesScreen("random drag " + std::to_string(k) + " on " + std::to_string(n));
-            if (HasFatalFailure())
-                return;
+            if (HasFatalFailure()) return;
         }
     }
 }

@@ -13,9 +13,8 @@ namespace {
 Board Scrambled(int32_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     Board board = Board::Solved(n);
-    BoardLogic::UpsetCubes(board, [&](int32_t a, int32_t b) {
-        return std::uniform_int_distribution<int32_t>(a, b - 1)(rng);
-    });
+    BoardLogic::UpsetCubes(board,
+                           [&](int32_t a, int32_t b) { return std::uniform_int_distribution<int32_t>(a, b - 1)(rng); });
     return board;
 }
 
@@ -101,8 +100,7 @@ TEST(Solver, MergeMovesJoinsOneLineAcrossParallelLines) {
         {{{true, 0, 4}, {false, 1, 0}}, {}},
         {{{false, 1, 1}, {true, 2, 1}, {true, 2, -1}, {false, 1, 1}}, {{false, 1, 2}}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Solver::MergeMoves(c.in, 4), c.expected);
+    for (const Case& c : cases) EXPECT_EQ(Solver::MergeMoves(c.in, 4), c.expected);
     EXPECT_EQ(Solver::CountCellShifts({{true, 0, -3}, {false, 2, 2}}), 5);
 }
 
@@ -169,8 +167,7 @@ TEST(Solver, OddArrangementOnOddSizeIsUnreachable) {
         EXPECT_TRUE(result.m_listMove.empty()) << n;
         // Even random arrangements of odd sizes are all reachable.
         Board even = RandomArrangement(n, 5);
-        if (Solver::IsOddArrangement(even))
-            std::swap(even.m_listHome[0], even.m_listHome[1]);
+        if (Solver::IsOddArrangement(even)) std::swap(even.m_listHome[0], even.m_listHome[1]);
         ExpectSolves(even, "even N " + std::to_string(n));
     }
 }

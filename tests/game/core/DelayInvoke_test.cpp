@@ -103,8 +103,8 @@ TEST_F(DelayInvokeTest, ConditionTimeAndFailingActions) {
     delay->InvokeNextFrame([&] { ++after; });
     Step(4);
     EngineLog::SetEchoToStderr(true);
-    EXPECT_EQ(throws, 1);  // logged and dropped
-    EXPECT_EQ(after, 1);   // the others still run
+    EXPECT_EQ(throws, 1);             // logged and dropped
+    EXPECT_EQ(after, 1);              // the others still run
     delay->InvokeNextFrame(nullptr);  // ignored
     EXPECT_EQ(delay->PendingCount(), 0u);
 }

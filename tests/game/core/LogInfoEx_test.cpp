@@ -95,10 +95,11 @@ TEST(LogInfoEx, ParseLinesBuildsTheBlockOnce) {
     entry.strLogString = "changed";
     entry.ParseLines();
     EXPECT_EQ(entry.GetLines(), expected);
-    EXPECT_EQ(entry.GetAllLine("|"), "-------------------- Log Begin --------------------|\n"
-                                     "===    Error at [08:00:00 0000]===: boom|\n"
-                                     "===Stack===:f (at a.cpp:1)\ng (at b.cpp:2)|\n"
-                                     "-------------------- Log End --------------------\n|\n");
+    EXPECT_EQ(entry.GetAllLine("|"),
+              "-------------------- Log Begin --------------------|\n"
+              "===    Error at [08:00:00 0000]===: boom|\n"
+              "===Stack===:f (at a.cpp:1)\ng (at b.cpp:2)|\n"
+              "-------------------- Log End --------------------\n|\n");
 
     LogInfoEx empty;
     empty.ParseLines();
@@ -124,7 +125,8 @@ TEST(LogInfoEx, StackPartCutsTheLogMachinery) {
          " Game:Play()(at G.cpp:3)",
          {"===Stack===: Game:Play()(at G.cpp:3)"}},
         {"marker on the last line", " a:b()(at x:1)\n engine::EngineLog:Dispatch(int)(at E.cpp:2)", {"===Stack===:"}},
-        {"no marker keeps everything", " a:b()(at x:1)\n\n c:d()(at y:2)",
+        {"no marker keeps everything",
+         " a:b()(at x:1)\n\n c:d()(at y:2)",
          {"===Stack===: a:b()(at x:1)", "", " c:d()(at y:2)"}},
         {"nothing captured", "", {"===Stack===:"}},
     };
@@ -154,7 +156,9 @@ TEST(LogInfoEx, InvalidUtf8IsReplaced) {
     const Case cases[] = {
         {"plain ascii", "plain ascii"},
         {"\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80", "\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80"},
-        {"a\xFF" "b", "a" + R + "b"},
+        {"a\xFF"
+         "b",
+         "a" + R + "b"},
         {"cut \xE4\xB8", "cut " + R + R},
         {"overlong \xC0\xAF", "overlong " + R + R},
         {"surrogate \xED\xA0\x80", "surrogate " + R + R + R},

@@ -133,8 +133,8 @@ TEST_F(LogMgrTest, StartUpConditionsQueueErrorsAssertsAndExceptionsOnly) {
         LogType type;
         std::size_t queued;
     };
-    const Case cases[] = {{LogType::Error, 1}, {LogType::Assert, 1}, {LogType::Exception, 1},
-                          {LogType::Warning, 0}, {LogType::Log, 0}};
+    const Case cases[] = {
+        {LogType::Error, 1}, {LogType::Assert, 1}, {LogType::Exception, 1}, {LogType::Warning, 0}, {LogType::Log, 0}};
     LogMgr mgr(Options());
     EXPECT_EQ(mgr.GetConditions().size(), 3u);
     EXPECT_EQ(mgr.GetDefaultLogFile(), "LOG");
@@ -205,7 +205,8 @@ TEST_F(LogMgrTest, FailingCallbackIsReportedOnceAndTheOthersStillRun) {
     mgr.AddCallBackCondition(ConditionAndCallBack(
         filter, ConditionAndCallBack::CallBack([](const LogInfoEx&) { throw std::runtime_error("zq broke"); })));
     std::atomic<int> nOthers{0};
-    mgr.AddCallBackCondition(ConditionAndCallBack(filter, ConditionAndCallBack::CallBack([&](const LogInfoEx&) { ++nOthers; })));
+    mgr.AddCallBackCondition(
+        ConditionAndCallBack(filter, ConditionAndCallBack::CallBack([&](const LogInfoEx&) { ++nOthers; })));
 
     // The report names the failure and so matches the failing condition again; that second
     // failure must not be reported in turn.
@@ -251,7 +252,8 @@ TEST_F(LogMgrTest, BlockFormatByteForByte) {
 
     const std::string stackPart = "===Stack===:Game::Play() (at G.cpp:3)\nmain (at M.cpp:4)";
     std::string expected;
-    expected += Block("===    Error at [13:05:09 1234]===: boom", "===Stack===:Game::Play() (at G.cpp:3)\r\nmain (at M.cpp:4)");
+    expected +=
+        Block("===    Error at [13:05:09 1234]===: boom", "===Stack===:Game::Play() (at G.cpp:3)\r\nmain (at M.cpp:4)");
     expected += Block("===   Assert at [13:05:09 1234]===: two\nlines", stackPart);
     expected += Block("===  Warning at [13:05:09 1234]===: w", stackPart);
     expected += Block("===      Log at [13:05:09 1234]===: i", stackPart);
@@ -266,7 +268,7 @@ TEST_F(LogMgrTest, RepeatCountCoversOnePassOnly) {
     mgr.HandleLog("other", STACK, LogType::Error);
     mgr.HandleLog("same", STACK, LogType::Error);
     mgr.HandleLog("same", "elsewhere (at E.cpp:1)", LogType::Error);  // another stack: its own block
-    mgr.HandleLog("same", STACK, LogType::Exception);                  // another level: its own block
+    mgr.HandleLog("same", STACK, LogType::Exception);                 // another level: its own block
     mgr.HandleLog("same", STACK, LogType::Error);
     ASSERT_TRUE(mgr.DumpLogToFile());
     mgr.HandleLog("same", STACK, LogType::Error);
@@ -365,11 +367,9 @@ TEST_F(LogMgrTest, FailingPassKeepsItsEntriesAndReportsOnce) {
         std::function<void(LogMgrTest&)> mend;
     };
     const Case cases[] = {
-        {"Log is a file",
-         [](LogMgrTest& t) { testsupport::WriteFile(t.m_strData + "/Log", "not a folder"); },
+        {"Log is a file", [](LogMgrTest& t) { testsupport::WriteFile(t.m_strData + "/Log", "not a folder"); },
          [](LogMgrTest& t) { fs::remove(t.m_strData + "/Log"); }},
-        {"day file is a folder",
-         [](LogMgrTest& t) { fs::create_directories(t.DayFile("LOG")); },
+        {"day file is a folder", [](LogMgrTest& t) { fs::create_directories(t.DayFile("LOG")); },
          [](LogMgrTest& t) { fs::remove(t.DayFile("LOG")); }},
         {"disk full",
          [](LogMgrTest& t) {

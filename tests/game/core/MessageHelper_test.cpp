@@ -35,10 +35,11 @@ class MessageHelperTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::EngineLog::SetEchoToStderr(false);
-        m_nSubscription = engine::EngineLog::Subscribe([this](const std::string& text, const std::string&, LogType type) {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_listLog.push_back({type, text});
-        });
+        m_nSubscription =
+            engine::EngineLog::Subscribe([this](const std::string& text, const std::string&, LogType type) {
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_listLog.push_back({type, text});
+            });
     }
     void TearDown() override {
         engine::EngineLog::Unsubscribe(m_nSubscription);
@@ -62,7 +63,8 @@ protected:
 };
 
 struct Listener : Object {
-    explicit Listener(std::vector<std::string>* calls = nullptr, std::string name = "") : m_listCalls(calls), m_str(std::move(name)) {}
+    explicit Listener(std::vector<std::string>* calls = nullptr, std::string name = "")
+        : m_listCalls(calls), m_str(std::move(name)) {}
     void OnPing() { m_listCalls->push_back(m_str); }
     void OnText(std::string text) { m_listCalls->push_back(m_str + ":" + text); }
     void OnNumber(int n) { m_listCalls->push_back(m_str + "#" + std::to_string(n)); }
@@ -193,7 +195,7 @@ TEST_F(MessageHelperTest, RemoveTakesOutTheEqualHandlerAndCleansUp) {
     MessageHelper::AddListener(RemoveMsg::DROP, MessageHandler<int>(&b, &Listener::OnNumber));
     MessageHelper::RemoveListener(RemoveMsg::DROP, MessageHandler<int>(&a, &Listener::OnNumber));  // built anew
     MessageHelper::RemoveListener(RemoveMsg::DROP, MessageHandler<int>(&a, &Listener::OnNumber));  // not there
-    MessageHelper::RemoveListener(RemoveMsg::DROP, MessageHandler<int>());                          // absent
+    MessageHelper::RemoveListener(RemoveMsg::DROP, MessageHandler<int>());                         // absent
     MessageHelper::Broadcast(RemoveMsg::DROP, 5);
     EXPECT_EQ(calls, (std::vector<std::string>{"b#5"}));
     EXPECT_TRUE(Log().empty());

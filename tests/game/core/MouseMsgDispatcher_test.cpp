@@ -27,10 +27,14 @@ std::vector<std::string> s_listLog;
 
 const char* Name(MOUSE_MSG type) {
     switch (type) {
-    case MOUSE_MSG::LBUTTON_DOWN: return "LDOWN";
-    case MOUSE_MSG::LBUTTON_UP: return "LUP";
-    case MOUSE_MSG::RBUTTON_DOWN: return "RDOWN";
-    case MOUSE_MSG::RBUTTON_UP: return "RUP";
+        case MOUSE_MSG::LBUTTON_DOWN:
+            return "LDOWN";
+        case MOUSE_MSG::LBUTTON_UP:
+            return "LUP";
+        case MOUSE_MSG::RBUTTON_DOWN:
+            return "RDOWN";
+        case MOUSE_MSG::RBUTTON_UP:
+            return "RUP";
     }
     return "?";
 }

@@ -78,8 +78,8 @@ TEST(ReflectFunc, FormatFrameSplitsSignatures) {
     const Case cases[] = {
         {"LogMgr::HandleLog(std::string const&, int)", "/src/LogMgr.cpp", 12,
          " LogMgr:HandleLog(std::string const&, int)(at /src/LogMgr.cpp:12)\n"},
-        {"engine::EngineLog::Dispatch(engine::LogType, std::basic_string_view<char, std::char_traits<char> >)",
-         "a.cpp", 3,
+        {"engine::EngineLog::Dispatch(engine::LogType, std::basic_string_view<char, std::char_traits<char> >)", "a.cpp",
+         3,
          " engine::EngineLog:Dispatch(engine::LogType, std::basic_string_view<char, std::char_traits<char> >)"
          "(at a.cpp:3)\n"},
         // A template function shows its return type; the short name of it is kept.

@@ -40,7 +40,8 @@ TEST_F(ChineseLanguageTest, LabelFollowsTheDeviceLanguageAtCreation) {
         const char* expected;
     };
     const Case cases[] = {
-        {"zh-Hans", "开始"}, {"zh-Hant", "开始"}, {"zh", "开始"}, {"ja", "Start"}, {"en", "Start"}, {"xx-unknown", "Start"},
+        {"zh-Hans", "开始"}, {"zh-Hant", "开始"}, {"zh", "开始"},
+        {"ja", "Start"},     {"en", "Start"},     {"xx-unknown", "Start"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);

@@ -18,14 +18,17 @@ struct Row {
 };
 
 const Row ROWS[] = {
-        {StringDataMgr::AppName, "Tilvana", "Tilvana"},
-        {StringDataMgr::DlgGameOverScore, "{0}", "{0} 分"},
-        {StringDataMgr::DlgGameOverHighScore, "Highest Score:{0}", "最高分：{0}"},
-        {StringDataMgr::MsgConfirmShare, "Do you want to share this game and ask friends for help?", "是否分享给朋友一起完成拼图？"},
-        {StringDataMgr::MsgShareTitle, "Tilvana: challenging jigsaw game", "Tilvana：高难度拼图游戏，挑战你的智商！"},
-        {StringDataMgr::MsgShareHelp, "This jigsaw game is too difficult. Can anyone help me with the jigsaw game?", "这拼图游戏太难了，哪位大神可以完成拼图？"},
-        {StringDataMgr::MsgShareScore, "OMG! I scored {0} points in Tilvana! Can you beat my score?", "我在《Tilvana》里得了{0}分，敢挑战我吗？"},
-        {StringDataMgr::MsgExitGameConfirm, "Are you sure to quit the game?", "是否退出游戏？"},
+    {StringDataMgr::AppName, "Tilvana", "Tilvana"},
+    {StringDataMgr::DlgGameOverScore, "{0}", "{0} 分"},
+    {StringDataMgr::DlgGameOverHighScore, "Highest Score:{0}", "最高分：{0}"},
+    {StringDataMgr::MsgConfirmShare, "Do you want to share this game and ask friends for help?",
+     "是否分享给朋友一起完成拼图？"},
+    {StringDataMgr::MsgShareTitle, "Tilvana: challenging jigsaw game", "Tilvana：高难度拼图游戏，挑战你的智商！"},
+    {StringDataMgr::MsgShareHelp, "This jigsaw game is too difficult. Can anyone help me with the jigsaw game?",
+     "这拼图游戏太难了，哪位大神可以完成拼图？"},
+    {StringDataMgr::MsgShareScore, "OMG! I scored {0} points in Tilvana! Can you beat my score?",
+     "我在《Tilvana》里得了{0}分，敢挑战我吗？"},
+    {StringDataMgr::MsgExitGameConfirm, "Are you sure to quit the game?", "是否退出游戏？"},
 };
 
 // Every device language and the texts it must get.
@@ -34,8 +37,8 @@ struct LanguageCase {
     bool bChinese;
 };
 const LanguageCase LANGUAGES[] = {
-    {"en", false}, {"en-GB", false}, {"zh-Hans", true}, {"zh_CN", true}, {"zh-Hant", true},
-    {"zh-TW", true}, {"zh", true},   {"ja", false},     {"fr", false},   {"", false},
+    {"en", false},   {"en-GB", false}, {"zh-Hans", true}, {"zh_CN", true}, {"zh-Hant", true},
+    {"zh-TW", true}, {"zh", true},     {"ja", false},     {"fr", false},   {"", false},
 };
 
 class StringDataMgrTest : public ::testing::Test {
@@ -72,7 +75,8 @@ TEST_F(StringDataMgrTest, ExactCharacters) {
     Platform::SetLanguageTag("zh-Hans");
     // One ordinary space before U+5206; full-width colons (U+FF1A).
     EXPECT_EQ(StringDataMgr::GetString(StringDataMgr::DlgGameOverScore), "{0}\x20\xE5\x88\x86");
-    EXPECT_EQ(StringDataMgr::GetString(StringDataMgr::DlgGameOverHighScore), "\xE6\x9C\x80\xE9\xAB\x98\xE5\x88\x86\xEF\xBC\x9A{0}");
+    EXPECT_EQ(StringDataMgr::GetString(StringDataMgr::DlgGameOverHighScore),
+              "\xE6\x9C\x80\xE9\xAB\x98\xE5\x88\x86\xEF\xBC\x9A{0}");
     EXPECT_EQ(StringDataMgr::GetString(StringDataMgr::MsgShareTitle).substr(0, 10), "Tilvana\xEF\xBC\x9A");
     Platform::SetLanguageTag("en");
     EXPECT_EQ(StringDataMgr::GetString(StringDataMgr::DlgGameOverHighScore), "Highest Score:{0}");

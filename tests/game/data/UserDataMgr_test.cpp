@@ -47,8 +47,8 @@ TEST_F(UserDataMgrTest, StoredSoundValueReadsAsOnOnlyWhenOne) {
         bool bOn;
     };
     const Case cases[] = {
-        {"absent", std::nullopt, true}, {"one", 1, true},       {"zero", 0, false},
-        {"two", 2, false},              {"minus one", -1, false}, {"max", INT_MAX, false},
+        {"absent", std::nullopt, true}, {"one", 1, true},        {"zero", 0, false}, {"two", 2, false},
+        {"minus one", -1, false},       {"max", INT_MAX, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,7 +35,10 @@ TEST_F(CameraFollowTest, FollowsTheTargetWithinItsBounds) {
         Vec3 target;
         Vec3 expected;
     } cases[] = {
-        {"default bounds, far away", CameraFollow().m_minPos, CameraFollow().m_maxPos, {1e30f, -1e30f, 7},
+        {"default bounds, far away",
+         CameraFollow().m_minPos,
+         CameraFollow().m_maxPos,
+         {1e30f, -1e30f, 7},
          {1e30f, -1e30f, -10}},
         {"default bounds, near", CameraFollow().m_minPos, CameraFollow().m_maxPos, {0.25f, 3, 0}, {0.25f, 3, -10}},
         {"inside", {-1, -2}, {3, 4}, {0.5f, -1.5f, 0}, {0.5f, -1.5f, -10}},

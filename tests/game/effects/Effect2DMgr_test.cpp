@@ -239,7 +239,8 @@ TEST_F(Effect2DMgrSampleTest, AnEffectPlaysOverASpriteAndLeavesItAsItWas) {
         std::memcpy(&pixels[static_cast<std::size_t>(h - 1 - y) * w], &rgba[static_cast<std::size_t>(y) * w * 4],
                     static_cast<std::size_t>(w) * 4);
     shot->Apply();
-    EXPECT_TRUE(engine::Png::WriteFile(std::string(TILVANA_BINARY_DIR) + "/sprite-sample.png", engine::Png::Encode(*shot)));
+    EXPECT_TRUE(
+        engine::Png::WriteFile(std::string(TILVANA_BINARY_DIR) + "/sprite-sample.png", engine::Png::Encode(*shot)));
 
     Step(10);
     EXPECT_FALSE(effect);

@@ -24,10 +24,14 @@ const struct NamedPivot {
     const char* name;
     Vec2 pivot;
 } PIVOTS[] = {
-    {"CENTER", SpriteFunc::CENTER},         {"TOP", SpriteFunc::TOP},
-    {"BOTTOM", SpriteFunc::BOTTOM},         {"LEFT", SpriteFunc::LEFT},
-    {"LEFT_TOP", SpriteFunc::LEFT_TOP},     {"LEFT_BOTTOM", SpriteFunc::LEFT_BOTTOM},
-    {"RIGHT", SpriteFunc::RIGHT},           {"RIGHT_TOP", SpriteFunc::RIGHT_TOP},
+    {"CENTER", SpriteFunc::CENTER},
+    {"TOP", SpriteFunc::TOP},
+    {"BOTTOM", SpriteFunc::BOTTOM},
+    {"LEFT", SpriteFunc::LEFT},
+    {"LEFT_TOP", SpriteFunc::LEFT_TOP},
+    {"LEFT_BOTTOM", SpriteFunc::LEFT_BOTTOM},
+    {"RIGHT", SpriteFunc::RIGHT},
+    {"RIGHT_TOP", SpriteFunc::RIGHT_TOP},
     {"RIGHT_BOTTOM", SpriteFunc::RIGHT_BOTTOM},
 };
 

@@ -16,12 +16,9 @@ TEST_F(SpriteLoaderTest, PicksOneSpriteOfASheet) {
         const char* prefix;
         const char* expected;  // sprite name, or nullptr for none
     } cases[] = {
-        {"Sparkle", 0, "Textures/Effects/", "Sparkle_0"},
-        {"Sparkle", 3, "Textures/Effects/", "Sparkle_3"},
-        {"Sparkle", 7, "Textures/Effects/", "Sparkle_7"},
-        {"Sparkle", 8, "Textures/Effects/", nullptr},
-        {"Sparkle", -1, "Textures/Effects/", nullptr},
-        {"Effects/Sparkle", 5, "Textures/", "Sparkle_5"},
+        {"Sparkle", 0, "Textures/Effects/", "Sparkle_0"}, {"Sparkle", 3, "Textures/Effects/", "Sparkle_3"},
+        {"Sparkle", 7, "Textures/Effects/", "Sparkle_7"}, {"Sparkle", 8, "Textures/Effects/", nullptr},
+        {"Sparkle", -1, "Textures/Effects/", nullptr},    {"Effects/Sparkle", 5, "Textures/", "Sparkle_5"},
         {"Sparkle", 0, "Textures/Effects", nullptr},  // no separator is added
         {"Nothing", 0, "Textures/Effects/", nullptr},
     };

@@ -28,10 +28,9 @@ protected:
     void SetUp() override {
         HeadlessFixture::SetUp();
         engine::EngineLog::SetEchoToStderr(false);
-        engine::Config::SetJson({{"Admob",
-                                  {{"AndroidAppId", "app-1"},
-                                   {"AndroidInterstitialId", "unit-i"},
-                                   {"AndroidRewardVideoId", "unit-v"}}}});
+        engine::Config::SetJson(
+            {{"Admob",
+              {{"AndroidAppId", "app-1"}, {"AndroidInterstitialId", "unit-i"}, {"AndroidRewardVideoId", "unit-v"}}}});
         m_client = std::make_shared<engine::TestAdClient>();
         engine::ServiceClients::SetAdClient(m_client);
         MessageHelper::AddListener(MessageName::DEBUG_INFO, m_listener);
@@ -171,8 +170,8 @@ TEST_F(AdmobPlugTest, WithoutStartRequestAdTheScheduleStaysIdle) {
 }
 
 TEST_F(AdmobPlugTest, UnconfiguredUnitsAndAppIdAreNeverUsed) {
-    engine::Config::SetJson({{"Admob",
-                              {{"AndroidAppId", ""}, {"AndroidInterstitialId", EMPTY_ID}, {"AndroidRewardVideoId", EMPTY_ID}}}});
+    engine::Config::SetJson(
+        {{"Admob", {{"AndroidAppId", ""}, {"AndroidInterstitialId", EMPTY_ID}, {"AndroidRewardVideoId", EMPTY_ID}}}});
     AdmobPlug* plug = Start();
     StepTo(65.0f);
     plug->RequestRewardBasedVideo();

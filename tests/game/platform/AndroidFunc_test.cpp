@@ -132,10 +132,14 @@ TEST_F(AndroidFuncTest, ShareComponentStaticsPassPlatformNumbersAndNeverTheKey) 
         ShareFunc::SHARE_MEDIA media;
         int number;
     };
-    const Platform platforms[] = {{ShareFunc::SHARE_MEDIA::QZONE, 5},     {ShareFunc::SHARE_MEDIA::QQ, 6},
-                                  {ShareFunc::SHARE_MEDIA::WEIXIN, 8},    {ShareFunc::SHARE_MEDIA::WEIXIN_CIRCLE, 9},
-                                  {ShareFunc::SHARE_MEDIA::WEIXIN_FAVORITE, 10}, {ShareFunc::SHARE_MEDIA::TENCENT, 11},
-                                  {ShareFunc::SHARE_MEDIA::FACEBOOK, 13}, {ShareFunc::SHARE_MEDIA::FACEBOOK_MESSAGER, 14},
+    const Platform platforms[] = {{ShareFunc::SHARE_MEDIA::QZONE, 5},
+                                  {ShareFunc::SHARE_MEDIA::QQ, 6},
+                                  {ShareFunc::SHARE_MEDIA::WEIXIN, 8},
+                                  {ShareFunc::SHARE_MEDIA::WEIXIN_CIRCLE, 9},
+                                  {ShareFunc::SHARE_MEDIA::WEIXIN_FAVORITE, 10},
+                                  {ShareFunc::SHARE_MEDIA::TENCENT, 11},
+                                  {ShareFunc::SHARE_MEDIA::FACEBOOK, 13},
+                                  {ShareFunc::SHARE_MEDIA::FACEBOOK_MESSAGER, 14},
                                   {ShareFunc::SHARE_MEDIA::TWITTER, 15}};
     for (const auto& p : platforms) {
         m_bridge->ClearRecords();

@@ -21,8 +21,8 @@
 #include "engine/resources/Config.h"
 #include "game/app/AppConst.h"
 #include "game/platform/PopShareCondition.h"
-#include "support/LocalHttpServer.h"
 #include "support/HeadlessFixture.h"
+#include "support/LocalHttpServer.h"
 
 namespace {
 
@@ -34,16 +34,16 @@ class ConfigServer : public testsupport::LocalHttpServer {
 public:
     ConfigServer() {
         m_server.set_keep_alive_max_count(1);
-        m_server.Get("/block", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(BLOCK_OFF, "text/html");
-        });
+        m_server.Get("/block",
+                     [](const httplib::Request&, httplib::Response& res) { res.set_content(BLOCK_OFF, "text/html"); });
         m_server.Get("/noblock", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html>{IsTilvanaInReview=false}{IsUseOfficialUrl=true}</html>", "text/html");
         });
         m_server.Get("/odd", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("TilvanaServerConfigBegin{IsTilvanaInReview=perhaps}{IsUseOfficialUrl=yes}"
-                            "TilvanaServerConfigEnd",
-                            "text/plain");
+            res.set_content(
+                "TilvanaServerConfigBegin{IsTilvanaInReview=perhaps}{IsUseOfficialUrl=yes}"
+                "TilvanaServerConfigEnd",
+                "text/plain");
         });
         m_server.Get("/error", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
@@ -58,7 +58,6 @@ public:
         });
         Start();
     }
-
 };
 
 class PopShareServerTest : public testsupport::HeadlessFixture {

@@ -79,13 +79,31 @@ TEST(PopShareRulesTest, DecisionTable) {
         {"three lost today", [](auto& r) { r.nTodayFailedCount = 3; }, false},
         {"accepted once", [](auto& r) { r.nShareTimesCount = 1; }, true},
         {"accepted twice", [](auto& r) { r.nShareTimesCount = 2; }, false},
-        {"accepted twice, in review", [](auto& r) { r.nShareTimesCount = 2; r.bInReview = true; }, false},
-        {"review: nine lost in total", [](auto& r) { r.bInReview = true; r.nTotalFailedCount = 9; }, false},
+        {"accepted twice, in review",
+         [](auto& r) {
+             r.nShareTimesCount = 2;
+             r.bInReview = true;
+         },
+         false},
+        {"review: nine lost in total",
+         [](auto& r) {
+             r.bInReview = true;
+             r.nTotalFailedCount = 9;
+         },
+         false},
         {"review: ten lost in total", [](auto& r) { r.bInReview = true; }, true},
         {"review: first start 4:59 ago",
-         [](auto& r) { r.bInReview = true; r.dtFirstRun = At("2018-03-07 07:01:00"); }, false},
+         [](auto& r) {
+             r.bInReview = true;
+             r.dtFirstRun = At("2018-03-07 07:01:00");
+         },
+         false},
         {"review: first start 5:00 ago",
-         [](auto& r) { r.bInReview = true; r.dtFirstRun = At("2018-03-07 07:00:00"); }, true},
+         [](auto& r) {
+             r.bInReview = true;
+             r.dtFirstRun = At("2018-03-07 07:00:00");
+         },
+         true},
         {"no review: few lost in total", [](auto& r) { r.nTotalFailedCount = 4; }, true},
         {"invited 23:59 ago", [](auto& r) { r.dtLastPopShareTime = At("2018-03-06 12:01:00"); }, false},
         {"invited 24:00 ago", [](auto& r) { r.dtLastPopShareTime = At("2018-03-06 12:00:00"); }, true},
@@ -131,8 +149,8 @@ TEST_F(PopShareTest, InReviewTheTenthLostRoundFiveHoursAfterTheFirstStartIsTheFi
 
 TEST_F(PopShareTest, OutOfReviewTheFourthLostRoundOfADayInvitesThenTheDayAfterHoldsItBack) {
     auto condition = Restart();
-    ASSERT_TRUE(condition->ApplyServerConfig(
-        "TilvanaServerConfigBegin{IsTilvanaInReview=false}TilvanaServerConfigEnd"));
+    ASSERT_TRUE(
+        condition->ApplyServerConfig("TilvanaServerConfigBegin{IsTilvanaInReview=false}TilvanaServerConfigEnd"));
     m_now = At("2018-03-07 23:40:00");
     EXPECT_EQ(Lose(*condition, 4), (std::vector<bool>{false, false, false, true}));
 
@@ -149,8 +167,8 @@ TEST_F(PopShareTest, OutOfReviewTheFourthLostRoundOfADayInvitesThenTheDayAfterHo
     // ... after a restart from midnight of the invitation's day.
     m_now = At("2018-03-08 00:30:00");
     auto restarted = Restart();
-    ASSERT_TRUE(restarted->ApplyServerConfig(
-        "TilvanaServerConfigBegin{IsTilvanaInReview=false}TilvanaServerConfigEnd"));
+    ASSERT_TRUE(
+        restarted->ApplyServerConfig("TilvanaServerConfigBegin{IsTilvanaInReview=false}TilvanaServerConfigEnd"));
     EXPECT_EQ(restarted->GetRecord().dtLastPopShareTime, At("2018-03-07"));
     EXPECT_EQ(Lose(*restarted, 4), (std::vector<bool>{false, false, false, true}));
 }
@@ -213,11 +231,16 @@ TEST(LocalDateTimeTest, ParsesTheStoredFormsOnlyAndFormatsThemBack) {
         const char* formatted;  // "yyyy-MM-dd HH:mm:ss"
     };
     const Case cases[] = {
-        {"2018-03-07", true, "2018-03-07 00:00:00"},    {"2018-03-07 21:05", true, "2018-03-07 21:05:00"},
-        {" 2018-03-07 21:05:09 ", true, "2018-03-07 21:05:09"}, {"2020-02-29", true, "2020-02-29 00:00:00"},
-        {"2019-02-29", false, ""},                      {"2018-3-7", false, ""},
-        {"2018-03-07 24:00", false, ""},                {"2018-03-07T21:05", false, ""},
-        {"0000-01-01", false, ""},                      {"", false, ""},
+        {"2018-03-07", true, "2018-03-07 00:00:00"},
+        {"2018-03-07 21:05", true, "2018-03-07 21:05:00"},
+        {" 2018-03-07 21:05:09 ", true, "2018-03-07 21:05:09"},
+        {"2020-02-29", true, "2020-02-29 00:00:00"},
+        {"2019-02-29", false, ""},
+        {"2018-3-7", false, ""},
+        {"2018-03-07 24:00", false, ""},
+        {"2018-03-07T21:05", false, ""},
+        {"0000-01-01", false, ""},
+        {"", false, ""},
         {"tomorrow", false, ""},
     };
     for (const auto& c : cases) {
@@ -257,8 +280,8 @@ TEST(PopShareConfigTest, TheBlockAndItsEntries) {
         {"entries outside the block", "{IsTilvanaInReview=false}" + B + "x" + E + "{IsUseOfficialUrl=true}", false,
          true, true, false},
         {"end marker only before the begin marker", E + B + "{IsTilvanaInReview=false}", false, false, true, false},
-        {"block inside markup", "<p><!-- " + B + "\n {IsTilvanaInReview=FALSE}\n " + E + " --></p>", false, true,
-         false, false},
+        {"block inside markup", "<p><!-- " + B + "\n {IsTilvanaInReview=FALSE}\n " + E + " --></p>", false, true, false,
+         false},
         {"empty block", B + E, true, false, true, true},
         {"garbage", std::string("\x01\xff\xfe{}}{{=", 8), false, false, true, false},
     };

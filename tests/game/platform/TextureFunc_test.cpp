@@ -44,8 +44,8 @@ TEST(TextureFuncScale, BilinearSamplesAtPixelCorners) {
     ASSERT_EQ(half->GetHeight(), 2);
     EXPECT_EQ(half->GetFormat(), source->GetFormat());
     EXPECT_PIXEL(half->GetPixel(0, 0), RED);
-    EXPECT_PIXEL(half->GetPixel(1, 0), (Color32{128, 128, 0, 255}));  // red | green
-    EXPECT_PIXEL(half->GetPixel(0, 1), (Color32{128, 0, 128, 255}));  // red / blue
+    EXPECT_PIXEL(half->GetPixel(1, 0), (Color32{128, 128, 0, 255}));   // red | green
+    EXPECT_PIXEL(half->GetPixel(0, 1), (Color32{128, 0, 128, 255}));   // red / blue
     EXPECT_PIXEL(half->GetPixel(1, 1), (Color32{128, 128, 64, 255}));  // all four
 
     auto wide = TextureFunc::ScaleTexture(source, 8, 1);
@@ -161,7 +161,8 @@ TEST_F(TextureFuncLoadTest, FileThatIsNoPictureGivesNone) {
 TEST_F(TextureFuncLoadTest, CallbackOfADestroyedOwnerIsSkipped) {
     Node* owner = Node::Create("EndScreen");
     const std::string path = m_dir.File("absent.png");
-    TextureFunc::LoadExternTextureAsync(path, TextureFunc::LoadCallback([this](std::shared_ptr<Texture>) { ++m_nCalls; }, owner), 2);
+    TextureFunc::LoadExternTextureAsync(
+        path, TextureFunc::LoadCallback([this](std::shared_ptr<Texture>) { ++m_nCalls; }, owner), 2);
     Object::Destroy(owner);
     Step(4);
     EXPECT_EQ(m_nCalls, 0);

@@ -61,7 +61,8 @@ TEST_F(UIAddListenerTest, ListenersRunAfterThoseAlreadyThere) {
     EXPECT_EQ(values, (std::vector<bool>{true, false}));
 
     std::vector<std::string> texts;
-    ASSERT_TRUE(UIAddListener::AddInputFieldListener(m_root, "Body/Name", [&](const std::string& t) { texts.push_back(t); }));
+    ASSERT_TRUE(
+        UIAddListener::AddInputFieldListener(m_root, "Body/Name", [&](const std::string& t) { texts.push_back(t); }));
     m_field->ActivateInputField();
     m_field->SetText("Ada");
     m_field->DeactivateInputField();

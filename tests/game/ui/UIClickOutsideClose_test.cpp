@@ -51,7 +51,8 @@ namespace {
 std::string DialogTemplate(const std::string& type) {
     return R"({"name": ")" + type + R"(",
       "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-      "components": [{"type": ")" + type + R"("}, {"type": "UIClickOutsideClose", "m_uiBackground": "@Panel"}],
+      "components": [{"type": ")" +
+           type + R"("}, {"type": "UIClickOutsideClose", "m_uiBackground": "@Panel"}],
       "children": [{"name": "Panel", "rect": {"sizeDelta": [300, 200]}, "components": [{"type": "Image"}]}]})";
 }
 
@@ -142,8 +143,8 @@ TEST_F(UIClickOutsideCloseTest, LeftAndRightSwitches) {
         bool closes;
     };
     const Case cases[] = {
-        {true, true, false, true},  {true, true, true, true},   {false, true, false, false},
-        {false, true, true, true},  {true, false, true, false}, {true, false, false, true},
+        {true, true, false, true},    {true, true, true, true},    {false, true, false, false},
+        {false, true, true, true},    {true, false, true, false},  {true, false, false, true},
         {false, false, false, false}, {false, false, true, false},
     };
     const Vec2 outside{100, 100};

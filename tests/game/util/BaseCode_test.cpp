@@ -34,8 +34,14 @@ TEST_F(BaseCodeTest, BitFlags) {
         bool bSet;
     };
     const Case cases[] = {
-        {6, 4, true}, {6, 5, false}, {6, 0, true}, {0, 0, true}, {0, 1, false},
-        {(1LL << 62) | 1, 1LL << 62, true}, {1LL << 62, (1LL << 62) | 2, false}, {-1, INT64_MIN, true},
+        {6, 4, true},
+        {6, 5, false},
+        {6, 0, true},
+        {0, 0, true},
+        {0, 1, false},
+        {(1LL << 62) | 1, 1LL << 62, true},
+        {1LL << 62, (1LL << 62) | 2, false},
+        {-1, INT64_MIN, true},
     };
     for (const auto& c : cases) EXPECT_EQ(BaseCode::TestBitFlag(c.value, c.flag), c.bSet) << c.value << " " << c.flag;
 
@@ -82,11 +88,11 @@ TEST_F(BaseCodeTest, IsChineseText) {
         {"Tilvana", false},
         {"abc中def", true},
         {"分", true},
-        {"\xE4\xB8\x80", true},       // U+4E00, first of the range
-        {"\xE9\xBE\xBB", true},       // U+9FBB, last of the range
-        {"\xE9\xBE\xBC", false},      // U+9FBC
-        {"\xE4\xB7\xBF", false},      // U+4DFF
-        {"：，《》", false},          // full-width punctuation
+        {"\xE4\xB8\x80", true},   // U+4E00, first of the range
+        {"\xE9\xBE\xBB", true},   // U+9FBB, last of the range
+        {"\xE9\xBE\xBC", false},  // U+9FBC
+        {"\xE4\xB7\xBF", false},  // U+4DFF
+        {"：，《》", false},      // full-width punctuation
         {"カタカナ", false},
         {"\xE4\xB8", false},          // truncated sequence
         {"\xFF\xE4\xB8\x80", true},   // garbage byte before a character of the range
@@ -127,9 +133,23 @@ TEST_F(BaseCodeTest, ParseBooleanAndInt) {
         int expected;
     };
     const Case cases[] = {
-        {"", 0}, {"42", 42}, {"-17", -17}, {"+5", 5}, {" 12 ", 12}, {"2147483647", INT_MAX},
-        {"-2147483648", INT_MIN}, {"2147483648", 0}, {"-2147483649", 0}, {"99999999999999999999", 0},
-        {"12a", 0}, {"1.5", 0}, {"abc", 0}, {"-", 0}, {"--1", 0}, {"0x10", 0}, {"007", 7},
+        {"", 0},
+        {"42", 42},
+        {"-17", -17},
+        {"+5", 5},
+        {" 12 ", 12},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", 0},
+        {"-2147483649", 0},
+        {"99999999999999999999", 0},
+        {"12a", 0},
+        {"1.5", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"--1", 0},
+        {"0x10", 0},
+        {"007", 7},
     };
     for (const auto& c : cases) EXPECT_EQ(BaseCode::ParseInt(c.text), c.expected) << c.text;
 }

@@ -12,8 +12,8 @@
 #include "engine/core/EngineLog.h"
 #include "engine/net/UrlLoader.h"
 #include "game/util/JsonDataUtils.h"
-#include "support/LocalHttpServer.h"
 #include "support/ErrorLog.h"
+#include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 
 using nlohmann::json;
@@ -22,7 +22,6 @@ using testsupport::WriteFile;
 using testsupport::ErrorLog;
 
 namespace {
-
 
 // Serves /data.json, /bad.json, /slow.json on 127.0.0.1 until destroyed.
 class JsonServer : public testsupport::LocalHttpServer {
@@ -42,7 +41,6 @@ public:
         });
         Start();
     }
-
 };
 
 }  // namespace
@@ -87,10 +85,8 @@ TEST(JsonDataUtils, BadOrMissingFilesGiveNone) {
         bool bLogged;
     };
     const Case cases[] = {
-        {"not json", "{\"open\": ", true},
-        {"garbage bytes", std::string("\x01\x02\xFF", 3), true},
-        {"empty file", "", true},
-        {"json null", "null", true},
+        {"not json", "{\"open\": ", true}, {"garbage bytes", std::string("\x01\x02\xFF", 3), true},
+        {"empty file", "", true},          {"json null", "null", true},
         {"missing file", "", false},
     };
     int n = 0;

@@ -15,10 +15,7 @@ using testsupport::WriteFile;
 
 using testsupport::ErrorLog;
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(TextModifier, ReplaceChangesOnlyTheFirstOccurrence) {
     struct Case {
@@ -115,11 +112,16 @@ TEST(TextModifier, ReadsByteOrderMarksAndWritesPlainUtf8) {
     };
     // "aé\n" in each encoding, with its mark.
     const Case cases[] = {
-        {"utf-8 with mark", std::string("\xEF\xBB\xBF" "a\xC3\xA9\n")},
+        {"utf-8 with mark", std::string("\xEF\xBB\xBF"
+                                        "a\xC3\xA9\n")},
         {"utf-8 without mark", std::string("a\xC3\xA9\n")},
-        {"utf-16 little endian", std::string("\xFF\xFE" "a\0\xE9\0\n\0", 8)},
+        {"utf-16 little endian", std::string("\xFF\xFE"
+                                             "a\0\xE9\0\n\0",
+                                             8)},
         {"utf-16 big endian", std::string("\xFE\xFF\0a\0\xE9\0\n", 8)},
-        {"utf-32 little endian", std::string("\xFF\xFE\0\0" "a\0\0\0\xE9\0\0\0\n\0\0\0", 16)},
+        {"utf-32 little endian", std::string("\xFF\xFE\0\0"
+                                             "a\0\0\0\xE9\0\0\0\n\0\0\0",
+                                             16)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
