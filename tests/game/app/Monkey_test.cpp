@@ -81,7 +81,7 @@ namespace {
 struct MonkeySettings {
     uint64_t nFirstSeed = 1;
     int nSeedCount = 4;
-    int nFrames = 3000;  // per seed
+    int nFrames = 4000;  // per seed
     int nJobs = 2;       // seeds run at once, each in a process of its own
     bool bTrace = false;
 
@@ -369,7 +369,8 @@ private:
             m_fRoundEndedAt = engine::Time::GetTime();
             if (GlobalData::bSuccess) ++m_stats.nRoundsWon;
             else ++m_stats.nRoundsLost;
-            ++m_nRoundsReported;
+            // A relaxed round goes to no leaderboard.
+            if (!board->IsRelaxed()) ++m_nRoundsReported;
             Note(std::string("round ended: ") + (GlobalData::bSuccess ? "won" : "lost") + ", score " +
                  std::to_string(GlobalData::Score));
             if (UserDataMgr::GetHighestScore() < GlobalData::Score)
