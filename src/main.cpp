@@ -10,6 +10,7 @@
 #include "engine/platform/ScreenCapture.h"
 #include "engine/resources/Config.h"
 #include "game/app/AutoPlayer.h"
+#include "game/app/LayoutDump.h"
 #include "game/app/StartScene.h"
 #include "game/core/LogMgr.h"
 
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
     app.add_option("--frames-out", framesOut,
                    "write the screen as PNG into this folder at the title, the lists, the board before the first "
                    "drag, mid-drag (with --autoplay) and the end screen");
+    std::string layoutOut;
+    app.add_option("--layout-out", layoutOut,
+                   "keep this JSON file up to date with the screen rectangles of the open dialogs' nodes");
     CLI11_PARSE(app, argc, argv);
 
     if (!dataDir.empty()) engine::Platform::SetDataFolder(dataDir);
@@ -80,7 +84,13 @@ int main(int argc, char** argv) {
         });
         autoPlayer->Attach(engine);
     }
+    std::unique_ptr<LayoutDump> layoutDump;
+    if (!layoutOut.empty()) {
+        layoutDump = std::make_unique<LayoutDump>(layoutOut);
+        layoutDump->Attach(engine);
+    }
     int code = engine.Run(frames);
+    layoutDump.reset();
     if (autoPlayer && autoplay && !autoPlayer->IsDone()) {
         std::printf("autoplay: not finished after %zu rounds\n", autoPlayer->GetRounds().size());
         std::fflush(stdout);
