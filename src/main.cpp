@@ -11,6 +11,7 @@
 #include "engine/platform/ScreenCapture.h"
 #include "engine/resources/Config.h"
 #include "game/app/AutoPlayer.h"
+#include "game/app/LayoutDump.h"
 #include "game/app/StartScene.h"
 #include "game/core/LogMgr.h"
 
@@ -20,12 +21,14 @@ namespace {
 struct Session {
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<AutoPlayer> autoPlayer;
+    std::unique_ptr<LayoutDump> layoutDump;
     std::string screenshot;
     bool autoplay = false;
     int frames = 0;
 
     int Finish() {
         int code = engine::Platform::GetExitCode();
+        layoutDump.reset();
         if (autoPlayer && autoplay && !autoPlayer->IsDone()) {
             std::printf("autoplay: not finished after %zu rounds\n", autoPlayer->GetRounds().size());
             std::fflush(stdout);
@@ -71,6 +74,9 @@ int main(int argc, char** argv) {
     app.add_option("--frames-out", framesOut,
                    "write the screen as PNG into this folder at the title, the lists, the board before the first "
                    "drag, mid-drag (with --autoplay) and the end screen");
+    std::string layoutOut;
+    app.add_option("--layout-out", layoutOut,
+                   "keep this JSON file up to date with the screen rectangles of the open dialogs' nodes");
     CLI11_PARSE(app, argc, argv);
 
     if (!dataDir.empty()) engine::Platform::SetDataFolder(dataDir);
@@ -108,6 +114,10 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         });
         autoPlayer->Attach(engine);
+    }
+    if (!layoutOut.empty()) {
+        session->layoutDump = std::make_unique<LayoutDump>(layoutOut);
+        session->layoutDump->Attach(engine);
     }
     session->autoplay = autoplay;
     session->screenshot = screenshot;
