@@ -477,34 +477,18 @@ bool LogMgr::DumpLogToFile() {
 }
 
 void LogMgr::InitProcessThread() {
-    StopProcessThread();
-    m_threadUpdate = std::thread([this] { ProcessLoop(); });
+    // A thread on the desktop; in the browser build a pass from the frame loop every period.
+    m_writer.StartPeriodic(m_tmPeriod, [this] { WriterPass(); });
 }
 
-void LogMgr::StopProcessThread() {
-    if (!m_threadUpdate.joinable()) return;
-    {
-        std::lock_guard<std::mutex> guard(m_objThreadLock);
-        m_bStopRequested = true;
-    }
-    m_cvWake.notify_all();
-    m_threadUpdate.join();
-    std::lock_guard<std::mutex> guard(m_objThreadLock);
-    m_bStopRequested = false;
-}
+void LogMgr::StopProcessThread() { m_writer.Stop(); }
 
-void LogMgr::ProcessLoop() {
-    std::unique_lock<std::mutex> lock(m_objThreadLock);
-    while (!m_bStopRequested) {
-        lock.unlock();
-        try {
-            DumpLogToFile();
-        } catch (const std::exception& e) {
-            ReportHandlerFailure(std::string("LogMgr writer thread: ") + e.what());
-        } catch (...) {
-            ReportHandlerFailure("LogMgr writer thread: unknown error");
-        }
-        lock.lock();
-        m_cvWake.wait_for(lock, m_tmPeriod, [this] { return m_bStopRequested; });
+void LogMgr::WriterPass() {
+    try {
+        DumpLogToFile();
+    } catch (const std::exception& e) {
+        ReportHandlerFailure(std::string("LogMgr writer thread: ") + e.what());
+    } catch (...) {
+        ReportHandlerFailure("LogMgr writer thread: unknown error");
     }
 }
