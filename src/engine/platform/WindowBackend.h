@@ -2,6 +2,8 @@
 // back key, focus loss cancelling touches.
 #pragma once
 
+#include <memory>
+
 #include "engine/platform/Backend.h"
 
 namespace engine {
@@ -20,12 +22,15 @@ public:
     void Resize(int width, int height) override;
     SDL_Window* GetWindow() const { return m_window; }
 
-private:
+protected:
     Vec2 ToScreen(int x, int y) const;  // window coordinates to bottom-up output pixels
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     uint64_t m_lastCounter = 0;
     bool m_bVsync = true;
 };
+
+// The platform's window backend: WindowBackend on the desktop, the page's canvas in the browser.
+std::unique_ptr<Backend> CreateWindowBackend();
 
 }  // namespace engine

@@ -132,6 +132,7 @@ protected:
     void DoSucessDelay();
     void OnGameOver();
     void CaptureScreen();
+    void OpenEndScreen();
     // Adds the ended round to the results of its size.
     void RecordResult(bool bWon);
     engine::Sequence WaitToShowShareConfirm(float fSeconds);

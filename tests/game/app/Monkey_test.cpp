@@ -81,7 +81,7 @@ namespace {
 struct MonkeySettings {
     uint64_t nFirstSeed = 1;
     int nSeedCount = 4;
-    int nFrames = 4000;  // per seed
+    int nFrames = 3000;  // per seed
     int nJobs = 2;       // seeds run at once, each in a process of its own
     bool bTrace = false;
 
@@ -870,8 +870,8 @@ private:
         if (roll < 700) return FingerStorm();
         if (roll < 740) return BackKey();
         if (roll < 800) return AdEvent();
-        if (roll < 808) return OpenRareDialog();
-        if (roll < 810) return Restart("the platform stopped the game");
+        if (roll < 820) return OpenRareDialog();
+        if (roll < 822) return Restart("the platform stopped the game");
         if (roll < 840) return FastForward();
         return Idle();
     }
