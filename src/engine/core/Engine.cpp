@@ -38,7 +38,7 @@ Engine::Engine(const EngineConfig& config) : m_config(config) {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     AudioDevice::Open();
     if (config.headless) m_backend = std::make_unique<HeadlessBackend>();
-    else m_backend = std::make_unique<WindowBackend>();
+    else m_backend = CreateWindowBackend();
     if (!m_backend->Init(config)) {
         EngineLog::Error("Engine: the backend could not start");
         return;

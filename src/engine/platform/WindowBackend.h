@@ -3,6 +3,8 @@
 // is OpenGL drawn on the CPU: then SDL's software renderer.
 #pragma once
 
+#include <memory>
+
 #include "engine/platform/Backend.h"
 
 namespace engine {
@@ -25,7 +27,7 @@ public:
     // Seconds the last NextFrameTime slept to hold the frame rate (benchmarks).
     double GetLastWaitSeconds() const { return m_fLastWait; }
 
-private:
+protected:
     Vec2 ToScreen(int x, int y) const;  // window coordinates to bottom-up output pixels
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
@@ -34,5 +36,8 @@ private:
     double m_fLastWait = 0;
     bool m_bKeepsFrame = false;
 };
+
+// The platform's window backend: WindowBackend on the desktop, the page's canvas in the browser.
+std::unique_ptr<Backend> CreateWindowBackend();
 
 }  // namespace engine

@@ -169,6 +169,10 @@ GridPos DecideSelectCubeSlitherGrid(UIPos posAnchor, float fCubeWidth, bool bVer
     const float c = (bVertical ? posAnchor.y : posAnchor.x) / fCubeWidth;
     const float f = c - CutFraction(c);
     float& fAxis = bVertical ? g.x : g.y;
+    // The nearest cell from the same quotient as the pull below (c + 0.5 may round up to the next
+    // cell while f is still short of a half, and the pull would add one more cell).
+    const float fFloor = std::floor(c);
+    fAxis = fFloor + (c - fFloor >= 0.5f ? 1.0f : 0.0f);
     if (iSlitherDir > 0 && f < 0.5f && f + ATTRACT_DSTN >= 1.0f) fAxis += 1.0f;
     if (iSlitherDir < 0 && f >= 0.5f && f - ATTRACT_DSTN <= 0.0f) fAxis -= 1.0f;
     return g;

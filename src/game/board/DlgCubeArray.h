@@ -91,6 +91,7 @@ protected:
     void DoSucessDelay();
     void OnGameOver();
     void CaptureScreen();
+    void OpenEndScreen();
     engine::Sequence WaitToShowShareConfirm(float fSeconds);
     engine::Sequence WaitToShowAD(float fSecond);
 

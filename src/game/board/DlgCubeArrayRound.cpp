@@ -143,6 +143,9 @@ std::string DlgCubeArray::GetLeaderboardId() const {
 
 void DlgCubeArray::CheckSuccess() {
     m_onSlitherCubeFinish = nullptr;
+    // One outcome per round: a release in the frame in which the countdown ended the round still
+    // snaps its line, but does not end the round a second time.
+    if (!m_bPlaying) return;
     if (!IsGameSuccess()) return;
     m_bPlaying = false;
     GlobalData::bSuccess = true;
@@ -165,8 +168,15 @@ void DlgCubeArray::CheckSuccess() {
 
 void DlgCubeArray::DoSucessDelay() {
     CaptureScreen();
-    VarnelUI::UIManager::Instance().OpenDialog<DlgGameEndShow>();
+    OpenEndScreen();
     engine::StartSequence(this, WaitToShowAD(0.6f));
+}
+
+// The end screen stands alone: the menu, if the round ran out under it, goes.
+void DlgCubeArray::OpenEndScreen() {
+    auto& ui = VarnelUI::UIManager::Instance();
+    ui.CloseDlg<DlgMenu>();
+    ui.OpenDialog<DlgGameEndShow>();
 }
 
 void DlgCubeArray::OnGameOver() {
@@ -175,7 +185,7 @@ void DlgCubeArray::OnGameOver() {
     UserDataMgr::Instance().UpdateHighestScore(GlobalData::Score);
     ScoreRank::Instance().ReportScore(GetLeaderboardId(), GlobalData::Score);
     CaptureScreen();
-    VarnelUI::UIManager::Instance().OpenDialog<DlgGameEndShow>();
+    OpenEndScreen();
     PopShareCondition::Instance().RecordFailed();
     if (PopShareCondition::Instance().CanPopShare()) engine::StartSequence(this, WaitToShowShareConfirm(0.6f));
     else engine::StartSequence(this, WaitToShowAD(0.6f));
@@ -185,7 +195,19 @@ void DlgCubeArray::CaptureScreen() {
     engine::Canvas* canvas = VarnelUI::UIManager::Instance().GetMainCanvas();
     engine::Camera* camera = canvas ? canvas->GetWorldCamera() : nullptr;
     if (!camera) return;
+    // The picture shows the board alone: dialogs above it (the menu, a question) are left out.
+    std::vector<engine::Node*> listCovering;
+    if (engine::Node* parent = GetNode()->GetParent()) {
+        bool bAbove = false;
+        for (int i = 0; i < parent->GetChildCount(); ++i) {
+            engine::Node* child = parent->GetChild(i);
+            if (child == GetNode()) bAbove = true;
+            else if (bAbove && child && child->IsActiveSelf()) listCovering.push_back(child);
+        }
+    }
+    for (engine::Node* node : listCovering) node->SetActive(false);
     std::shared_ptr<engine::Texture> texture = ScreenShot::GetScreenShot(camera);
+    for (engine::Node* node : listCovering) node->SetActive(true);
     if (!texture) return;
     const std::vector<uint8_t> bytes = engine::Png::Encode(*texture);
     if (!bytes.empty()) engine::Png::WriteFile(AppConst::ScreenShotPath(), bytes);
