@@ -13,7 +13,7 @@ engine::Vec2 FromGrid(BoardLogic::GridPos g) { return {g.x, g.y}; }
 struct CubeRegistration {
     static void Register(engine::ClassBuilder<Cube>& c) { c.Field("m_image", &Cube::m_image); }
 };
-TILVANA_REGISTER_CLASS(Cube, nullptr, CubeRegistration::Register);
+TILVANA_REGISTER_CLASS(Cube, void, CubeRegistration::Register);
 
 void Cube::OnCreate() {
     // A copy of a tile node runs this again and stays a clone: only Init makes a real tile.

@@ -35,7 +35,7 @@ struct DlgCubeArrayRegistration {
             .Method("ZoomImage", &DlgCubeArray::ZoomImage);
     }
 };
-TILVANA_REGISTER_CLASS(DlgCubeArray, "DlgBase", DlgCubeArrayRegistration::Register);
+TILVANA_REGISTER_CLASS(DlgCubeArray, VarnelUI::DlgBase, DlgCubeArrayRegistration::Register);
 
 // ---- [Layout] ---------------------------------------------------------------------------------
 

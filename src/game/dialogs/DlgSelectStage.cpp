@@ -10,7 +10,7 @@
 #include "game/ui/PrefabPathAttribute.h"
 #include "game/ui/UIManager.h"
 
-TILVANA_REGISTER_CLASS(DlgSelectStage, "DlgBase", [](engine::ClassBuilder<DlgSelectStage>& c) {
+TILVANA_REGISTER_CLASS(DlgSelectStage, VarnelUI::DlgBase, [](engine::ClassBuilder<DlgSelectStage>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/DlgSelectStage"))
         .Method("OnBnStartStage", &DlgSelectStage::OnBnStartStage)
         .Method("OnBnBack", &DlgSelectStage::OnBnBack)
