@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/platform/FrameLoop.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/resources/Config.h"
@@ -13,6 +14,33 @@
 #include "game/app/LayoutDump.h"
 #include "game/app/StartScene.h"
 #include "game/core/LogMgr.h"
+
+namespace {
+
+// What the frames use, and the work after the last frame.
+struct Session {
+    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<AutoPlayer> autoPlayer;
+    std::unique_ptr<LayoutDump> layoutDump;
+    std::string screenshot;
+    bool autoplay = false;
+    int frames = 0;
+
+    int Finish() {
+        int code = engine::Platform::GetExitCode();
+        layoutDump.reset();
+        if (autoPlayer && autoplay && !autoPlayer->IsDone()) {
+            std::printf("autoplay: not finished after %zu rounds\n", autoPlayer->GetRounds().size());
+            std::fflush(stdout);
+        }
+        autoPlayer.reset();
+        if (!screenshot.empty()) engine::ScreenCapture::SaveLastFrame(screenshot);
+        engine->Shutdown();
+        return code;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Tilvana: a sliding picture puzzle"};
@@ -63,14 +91,17 @@ int main(int argc, char** argv) {
         config.headlessWidth = width == 540 && height == 960 ? 720 : width;
         config.headlessHeight = width == 540 && height == 960 ? 1280 : height;
     }
-    engine::Engine engine(config);
+    // On the heap: in the browser the frames run after main has returned.
+    auto session = std::make_shared<Session>();
+    session->engine = std::make_unique<engine::Engine>(config);
+    engine::Engine& engine = *session->engine;
     if (!engine.IsReady()) {
         engine::EngineLog::Error("tilvana: the engine could not start");
         return 1;
     }
     StartScene::Build(engine.GetScene());
     LogMgr::InitInstance();  // after the start scene has loaded
-    std::unique_ptr<AutoPlayer> autoPlayer;
+    std::unique_ptr<AutoPlayer>& autoPlayer = session->autoPlayer;
     if (autoplay || !framesOut.empty()) {
         autoOptions.m_bDriveInput = autoplay;
         autoOptions.m_strFramesOut = framesOut;
@@ -84,19 +115,17 @@ int main(int argc, char** argv) {
         });
         autoPlayer->Attach(engine);
     }
-    std::unique_ptr<LayoutDump> layoutDump;
     if (!layoutOut.empty()) {
-        layoutDump = std::make_unique<LayoutDump>(layoutOut);
-        layoutDump->Attach(engine);
+        session->layoutDump = std::make_unique<LayoutDump>(layoutOut);
+        session->layoutDump->Attach(engine);
     }
-    int code = engine.Run(frames);
-    layoutDump.reset();
-    if (autoPlayer && autoplay && !autoPlayer->IsDone()) {
-        std::printf("autoplay: not finished after %zu rounds\n", autoPlayer->GetRounds().size());
-        std::fflush(stdout);
-    }
-    autoPlayer.reset();
-    if (!screenshot.empty()) engine::ScreenCapture::SaveLastFrame(screenshot);
-    engine.Shutdown();
-    return code;
+    session->autoplay = autoplay;
+    session->screenshot = screenshot;
+    return engine::RunFrameLoop(
+        [session, frames] {
+            if (!session->engine->IsReady() || engine::Platform::IsQuitRequested()) return false;
+            session->engine->RunFrame();
+            return frames <= 0 || ++session->frames < frames;
+        },
+        [session] { return session->Finish(); });
 }
