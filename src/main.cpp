@@ -11,6 +11,7 @@
 #include "engine/platform/ScreenCapture.h"
 #include "engine/resources/Config.h"
 #include "game/app/AutoPlayer.h"
+#include "game/app/GameConfig.h"
 #include "game/app/LayoutDump.h"
 #include "game/app/StartScene.h"
 #include "game/core/LogMgr.h"
@@ -79,11 +80,13 @@ int main(int argc, char** argv) {
                    "keep this JSON file up to date with the screen rectangles of the open dialogs' nodes");
     CLI11_PARSE(app, argc, argv);
 
+    engine::EngineConfig config = GameConfig::MakeEngineConfig();
+    // The data folder's name is needed before the engine starts: the configuration is read from it.
+    engine::Platform::SetIdentity(config.identity);
     if (!dataDir.empty()) engine::Platform::SetDataFolder(dataDir);
     if (!lang.empty()) engine::Platform::SetLanguageTag(lang);
     engine::Config::Load(configFile);
 
-    engine::EngineConfig config;
     config.headless = headless;
     config.windowWidth = width;
     config.windowHeight = height;

@@ -15,6 +15,7 @@ namespace engine {
 namespace {
 
 struct PlatformState {
+    AppIdentity identity;
     std::string dataFolder;
     std::string assetsFolder = TILVANA_ASSETS_DIR;
     SystemLanguage language = SystemLanguage::English;
@@ -45,6 +46,9 @@ void Platform::SetDataFolder(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     State().dataFolder = std::move(folder);
 }
+
+const AppIdentity& Platform::GetIdentity() { return State().identity; }
+void Platform::SetIdentity(AppIdentity identity) { State().identity = std::move(identity); }
 
 const std::string& Platform::GetAssetsFolder() { return State().assetsFolder; }
 void Platform::SetAssetsFolder(std::string folder) { State().assetsFolder = std::move(folder); }
