@@ -1,6 +1,6 @@
 // Command line, backend choice, and the frame loop around the start scene.
-#include <CLI/CLI.hpp>
 #include <SDL.h>
+#include <CLI/CLI.hpp>
 
 #include <sys/stat.h>
 
@@ -40,9 +40,8 @@ std::string CheckNotEmpty(const std::string& value) { return value.empty() ? "th
 int main(int argc, char** argv) {
     CLI::App app{"Tilvana: a sliding picture puzzle"};
     // One line per refused value; the hint to --help rides on it.
-    app.failure_message([](const CLI::App*, const CLI::Error& e) {
-        return std::string("tilvana: ") + e.what() + " (see --help)\n";
-    });
+    app.failure_message(
+        [](const CLI::App*, const CLI::Error& e) { return std::string("tilvana: ") + e.what() + " (see --help)\n"; });
     bool headless = false;
     int frames = 0;
     std::string dataDir, lang, configFile, screenshot;

@@ -52,8 +52,8 @@ GameRun Start(const std::vector<std::string>& args) {
 }
 
 struct Outcome {
-    int code = -1;             // exit code, or 128 + signal
-    bool bHung = false;        // still running after the guard time: killed
+    int code = -1;       // exit code, or 128 + signal
+    bool bHung = false;  // still running after the guard time: killed
     std::vector<std::string> errLines;
 };
 

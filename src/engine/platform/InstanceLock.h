@@ -16,9 +16,9 @@ public:
     static constexpr const char* FILE_NAME = "instance.lock";
 
     enum class Result {
-        Acquired,    // this process is the one copy on the folder
-        HeldByOther, // another running copy holds the folder; `detail` says which
-        Unavailable, // no lock can be taken there (for example a read-only folder); `detail` says why
+        Acquired,     // this process is the one copy on the folder
+        HeldByOther,  // another running copy holds the folder; `detail` says which
+        Unavailable,  // no lock can be taken there (for example a read-only folder); `detail` says why
     };
 
     // Takes the folder's lock for this process (again a no-op when already held for that folder).

@@ -87,10 +87,11 @@ const sqlite::SchemaObject SCHEMA[] = {
 // Brings the file to SCHEMA_VERSION in one transaction (nothing changes when it fails).
 DbError Migrate(sqlite3* db, int from) {
     if (from >= SCHEMA_VERSION) return {};
-    const std::string sql = "BEGIN IMMEDIATE;"
-                            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value);"
-                            "PRAGMA user_version = " +
-                            std::to_string(SCHEMA_VERSION) + "; COMMIT;";
+    const std::string sql =
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value);"
+        "PRAGMA user_version = " +
+        std::to_string(SCHEMA_VERSION) + "; COMMIT;";
     DbError err = Exec(db, sql.c_str());
     if (err.Failed() && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return err;
@@ -241,8 +242,8 @@ bool OpenFileOf(Store& store) {
         std::filesystem::create_directories(parent, ec);
         std::error_code statError;
         if (ec || !std::filesystem::is_directory(parent, statError)) {
-            ReportOnce(store, "PlayerPrefs: cannot open " + filePath + " (folder cannot be made: " +
-                                  (ec ? ec.message() : std::string("not a folder")) +
+            ReportOnce(store, "PlayerPrefs: cannot open " + filePath +
+                                  " (folder cannot be made: " + (ec ? ec.message() : std::string("not a folder")) +
                                   "); preferences are kept in memory only");
             return false;
         }
@@ -252,8 +253,8 @@ bool OpenFileOf(Store& store) {
     ValueMap loaded;
     DbError err = OpenAndLoad(filePath, db, loaded);
     // Only a regular file is ever moved aside (never a symbolic link's target).
-    if (err.Failed() && IsDamage(err.code) && std::filesystem::symlink_status(filePath, ec).type() ==
-                                                  std::filesystem::file_type::regular) {
+    if (err.Failed() && IsDamage(err.code) &&
+        std::filesystem::symlink_status(filePath, ec).type() == std::filesystem::file_type::regular) {
         db.reset();
         std::string moveError;
         std::string aside = MoveAside(filePath, moveError);

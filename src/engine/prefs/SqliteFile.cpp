@@ -17,8 +17,8 @@ int OpenFile(const std::string& path, int busyTimeoutMs, DbHandle& db, std::stri
     sqlite3* raw = nullptr;
     const std::string name = StorePath(path);
     // No SQLITE_OPEN_URI; an absolute name never starts with "file:" in any case.
-    int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     db.reset(raw);
     if (rc != SQLITE_OK) {
         message = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);

@@ -2,8 +2,8 @@
 #include "engine/render/Png.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <spng.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>

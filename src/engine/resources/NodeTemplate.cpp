@@ -139,8 +139,7 @@ private:
     Node* m_root;
 };
 
-void BuildNodes(const nlohmann::json& j, Node* parent, std::size_t parentIndex, std::vector<Built>& out,
-                Node*& root) {
+void BuildNodes(const nlohmann::json& j, Node* parent, std::size_t parentIndex, std::vector<Built>& out, Node*& root) {
     std::string name = j.value("name", std::string("Node"));
     Node* node = Node::Create(name, parent);
     if (!root) {

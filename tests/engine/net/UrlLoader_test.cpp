@@ -294,12 +294,9 @@ TEST_F(UrlLoaderTest, FileFailuresEndWithAClearError) {
         std::string errorStart;
     };
     const Case cases[] = {
-        {"file://" + dir.File("missing.json"), {}, "File not found"},
-        {"file://" + dir.Path(), {}, "Not a file"},
-        {"file://" + dir.File("big.txt"), smallCap, "Size cap exceeded"},
-        {"file://" + fifo, {}, "Not a file"},
-        {"file://" + dir.File("link-to-fifo"), {}, "Not a file"},
-        {"file:///dev/zero", {}, "Not a file"},
+        {"file://" + dir.File("missing.json"), {}, "File not found"},     {"file://" + dir.Path(), {}, "Not a file"},
+        {"file://" + dir.File("big.txt"), smallCap, "Size cap exceeded"}, {"file://" + fifo, {}, "Not a file"},
+        {"file://" + dir.File("link-to-fifo"), {}, "Not a file"},         {"file:///dev/zero", {}, "Not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

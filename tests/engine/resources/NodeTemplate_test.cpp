@@ -170,7 +170,8 @@ TEST_F(NodeTemplateTest, NestingIsLimitedWithAClearError) {
         {"129 nodes", Chain(129, false)},
         {"20,000 nodes", Chain(20000, false)},
         {"100,000 arrays", std::string(100000, '[') + std::string(100000, ']')},
-        {"100,000 unclosed objects", [] {
+        {"100,000 unclosed objects",
+         [] {
              std::string t;
              for (int i = 0; i < 100000; ++i) t += "{\"a\":";
              return t;
