@@ -1,7 +1,6 @@
 // Command line, backend choice, and the frame loop around the start scene.
-#include <SDL.h>
 #include <CLI/CLI.hpp>
-
+#include <SDL.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -11,11 +10,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/platform/FrameLoop.h"
 #include "engine/platform/InstanceLock.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/resources/Config.h"
 #include "game/app/AutoPlayer.h"
+#include "game/app/LayoutDump.h"
 #include "game/app/StartScene.h"
 #include "game/core/LogMgr.h"
 
@@ -35,13 +36,37 @@ std::string CheckScreenshotTarget(const std::string& path) {
 
 std::string CheckNotEmpty(const std::string& value) { return value.empty() ? "the folder must not be empty" : ""; }
 
+// What the frames use, and the work after the last frame.
+struct Session {
+    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<AutoPlayer> autoPlayer;
+    std::unique_ptr<LayoutDump> layoutDump;
+    std::string screenshot;
+    bool autoplay = false;
+    int frames = 0;
+
+    int Finish() {
+        int code = engine::Platform::GetExitCode();
+        layoutDump.reset();
+        if (autoPlayer && autoplay && !autoPlayer->IsDone()) {
+            std::printf("autoplay: not finished after %zu rounds\n", autoPlayer->GetRounds().size());
+            std::fflush(stdout);
+        }
+        autoPlayer.reset();
+        if (!screenshot.empty()) engine::ScreenCapture::SaveLastFrame(screenshot);
+        engine->Shutdown();
+        return code;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Tilvana: a sliding picture puzzle"};
     // One line per refused value; the hint to --help rides on it.
-    app.failure_message(
-        [](const CLI::App*, const CLI::Error& e) { return std::string("tilvana: ") + e.what() + " (see --help)\n"; });
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return std::string("tilvana: ") + e.what() + " (see --help)\n";
+    });
     bool headless = false;
     int frames = 0;
     std::string dataDir, lang, configFile, screenshot;
@@ -75,6 +100,9 @@ int main(int argc, char** argv) {
     app.add_option("--frames-out", framesOut,
                    "write the screen as PNG into this folder at the title, the lists, the board before the first "
                    "drag, mid-drag (with --autoplay) and the end screen");
+    std::string layoutOut;
+    app.add_option("--layout-out", layoutOut,
+                   "keep this JSON file up to date with the screen rectangles of the open dialogs' nodes");
     CLI11_PARSE(app, argc, argv);
 
     if (!dataDir.empty()) engine::Platform::SetDataFolder(dataDir);
@@ -103,14 +131,17 @@ int main(int argc, char** argv) {
         config.headlessWidth = width == 540 && height == 960 ? 720 : width;
         config.headlessHeight = width == 540 && height == 960 ? 1280 : height;
     }
-    engine::Engine engine(config);
+    // On the heap: in the browser the frames run after main has returned.
+    auto session = std::make_shared<Session>();
+    session->engine = std::make_unique<engine::Engine>(config);
+    engine::Engine& engine = *session->engine;
     if (!engine.IsReady()) {
         engine::EngineLog::Error("tilvana: the engine could not start");
         return 1;
     }
     StartScene::Build(engine.GetScene());
     LogMgr::InitInstance();  // after the start scene has loaded
-    std::unique_ptr<AutoPlayer> autoPlayer;
+    std::unique_ptr<AutoPlayer>& autoPlayer = session->autoPlayer;
     if (autoplay || !framesOut.empty()) {
         autoOptions.m_bDriveInput = autoplay;
         autoOptions.m_strFramesOut = framesOut;
@@ -124,13 +155,17 @@ int main(int argc, char** argv) {
         });
         autoPlayer->Attach(engine);
     }
-    int code = engine.Run(frames);
-    if (autoPlayer && autoplay && !autoPlayer->IsDone()) {
-        std::printf("autoplay: not finished after %zu rounds\n", autoPlayer->GetRounds().size());
-        std::fflush(stdout);
+    if (!layoutOut.empty()) {
+        session->layoutDump = std::make_unique<LayoutDump>(layoutOut);
+        session->layoutDump->Attach(engine);
     }
-    autoPlayer.reset();
-    if (!screenshot.empty()) engine::ScreenCapture::SaveLastFrame(screenshot);
-    engine.Shutdown();
-    return code;
+    session->autoplay = autoplay;
+    session->screenshot = screenshot;
+    return engine::RunFrameLoop(
+        [session, frames] {
+            if (!session->engine->IsReady() || engine::Platform::IsQuitRequested()) return false;
+            session->engine->RunFrame();
+            return frames <= 0 || ++session->frames < frames;
+        },
+        [session] { return session->Finish(); });
 }

@@ -1,10 +1,11 @@
 // One running copy of the game per data folder. Two copies on one folder would each raise the
 // best score from their own cached copy of the preferences and overwrite each other's saves.
 //
-// The desktop build holds an advisory lock (flock) on "<folder>/instance.lock" for the life of the
-// process; the kernel drops it when the process ends in any way, SIGKILL included, so a copy that
-// was killed never leaves a stale lock behind. A browser build answers the same question for two
-// tabs on one storage with a lock of its own kind behind the same call.
+// The desktop build (desktop/InstanceLock.cpp) holds an advisory lock (flock) on
+// "<folder>/instance.lock" for the life of the process; the kernel drops it when the process ends
+// in any way, SIGKILL included, so a copy that was killed never leaves a stale lock behind. The
+// browser build (web/InstanceLock.cpp) answers the same question for two tabs on one storage with
+// the page's Web Lock.
 #pragma once
 
 #include <string>

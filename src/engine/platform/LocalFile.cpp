@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/platform/HttpTransfer.h"
+
 namespace engine {
 
 namespace {
@@ -35,7 +37,7 @@ LocalFileRead ReadLocalFile(const std::string& path, std::size_t maxBytes, std::
     if (fstat(fd, &st) != 0) return {Outcome::Failed, "Cannot read file: " + path + ": " + std::strerror(errno)};
     if (!S_ISREG(st.st_mode)) return {Outcome::NotRegular, "Not a file: " + path + " (only regular files are read)"};
     if (maxBytes > 0 && static_cast<std::size_t>(st.st_size) > maxBytes)
-        return {Outcome::TooLarge, "Size cap exceeded: more than " + std::to_string(maxBytes) + " bytes"};
+        return {Outcome::TooLarge, HttpSizeCapText(maxBytes)};
     // Read in chunks rather than trusting the size (a file may grow while it is read).
     std::vector<uint8_t> out;
     out.reserve(static_cast<std::size_t>(st.st_size));
@@ -46,7 +48,7 @@ LocalFileRead ReadLocalFile(const std::string& path, std::size_t maxBytes, std::
         if (got < 0) return {Outcome::Failed, "Cannot read file: " + path + ": " + std::strerror(errno)};
         if (got == 0) break;
         if (maxBytes > 0 && out.size() + static_cast<std::size_t>(got) > maxBytes)
-            return {Outcome::TooLarge, "Size cap exceeded: more than " + std::to_string(maxBytes) + " bytes"};
+            return {Outcome::TooLarge, HttpSizeCapText(maxBytes)};
         out.insert(out.end(), chunk, chunk + got);
     }
     bytes = std::move(out);

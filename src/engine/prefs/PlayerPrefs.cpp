@@ -407,6 +407,7 @@ bool PlayerPrefs::Save() {
     store.strLastReport.clear();
     store.setDirty.clear();
     store.bClearAll = false;
+    Platform::PersistData();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/core/EngineLog.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -181,6 +182,7 @@ bool Png::WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
     }
     if (close(fd) != 0) return fail("close");
     if (rename(temp.c_str(), path.c_str()) != 0) return fail("rename");
+    Platform::PersistData();
     return true;
 }
 
