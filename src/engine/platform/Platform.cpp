@@ -43,6 +43,13 @@ const std::string& Platform::GetDataFolder() {
 }
 
 void Platform::SetDataFolder(std::string folder) {
+    // Absolute from here on: the stores and the lock all name the same files whatever the working
+    // folder, and no store name can be read as an SQLite URI.
+    std::error_code ec;
+    if (!folder.empty()) {
+        std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+        if (!ec) folder = absolute.lexically_normal().string();
+    }
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     State().dataFolder = std::move(folder);
 }

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <httplib.h>
@@ -301,15 +302,20 @@ TEST_F(UrlLoaderTest, FileFailuresEndWithAClearError) {
     testsupport::WriteFile(dir.File("big.txt"), std::string(5000, 'z'));
     UrlLoadOptions smallCap;
     smallCap.maxBytes = 4096;
+    // Only regular files are read: a FIFO with no writer would hold the frame for good, a device
+    // never ends.
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, dir.File("link-to-fifo"));
     struct Case {
         std::string url;
         UrlLoadOptions options;
         std::string errorStart;
     };
     const Case cases[] = {
-        {"file://" + dir.File("missing.json"), {}, "File not found"},
-        {"file://" + dir.Path(), {}, "Not a file"},
-        {"file://" + dir.File("big.txt"), smallCap, "Size cap exceeded"},
+        {"file://" + dir.File("missing.json"), {}, "File not found"},     {"file://" + dir.Path(), {}, "Not a file"},
+        {"file://" + dir.File("big.txt"), smallCap, "Size cap exceeded"}, {"file://" + fifo, {}, "Not a file"},
+        {"file://" + dir.File("link-to-fifo"), {}, "Not a file"},         {"file:///dev/zero", {}, "Not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
