@@ -6,12 +6,41 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/platform/FrameLoop.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/resources/Config.h"
 #include "game/app/AutoPlayer.h"
+#include "game/app/LayoutDump.h"
 #include "game/app/StartScene.h"
 #include "game/core/LogMgr.h"
+
+namespace {
+
+// What the frames use, and the work after the last frame.
+struct Session {
+    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<AutoPlayer> autoPlayer;
+    std::unique_ptr<LayoutDump> layoutDump;
+    std::string screenshot;
+    bool autoplay = false;
+    int frames = 0;
+
+    int Finish() {
+        int code = engine::Platform::GetExitCode();
+        layoutDump.reset();
+        if (autoPlayer && autoplay && !autoPlayer->IsDone()) {
+            std::printf("autoplay: not finished after %zu rounds\n", autoPlayer->GetRounds().size());
+            std::fflush(stdout);
+        }
+        autoPlayer.reset();
+        if (!screenshot.empty()) engine::ScreenCapture::SaveLastFrame(screenshot);
+        engine->Shutdown();
+        return code;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Tilvana: a sliding picture puzzle"};
@@ -45,6 +74,9 @@ int main(int argc, char** argv) {
     app.add_option("--frames-out", framesOut,
                    "write the screen as PNG into this folder at the title, the lists, the board before the first "
                    "drag, mid-drag (with --autoplay) and the end screen");
+    std::string layoutOut;
+    app.add_option("--layout-out", layoutOut,
+                   "keep this JSON file up to date with the screen rectangles of the open dialogs' nodes");
     CLI11_PARSE(app, argc, argv);
 
     if (!dataDir.empty()) engine::Platform::SetDataFolder(dataDir);
@@ -59,14 +91,17 @@ int main(int argc, char** argv) {
         config.headlessWidth = width == 540 && height == 960 ? 720 : width;
         config.headlessHeight = width == 540 && height == 960 ? 1280 : height;
     }
-    engine::Engine engine(config);
+    // On the heap: in the browser the frames run after main has returned.
+    auto session = std::make_shared<Session>();
+    session->engine = std::make_unique<engine::Engine>(config);
+    engine::Engine& engine = *session->engine;
     if (!engine.IsReady()) {
         engine::EngineLog::Error("tilvana: the engine could not start");
         return 1;
     }
     StartScene::Build(engine.GetScene());
     LogMgr::InitInstance();  // after the start scene has loaded
-    std::unique_ptr<AutoPlayer> autoPlayer;
+    std::unique_ptr<AutoPlayer>& autoPlayer = session->autoPlayer;
     if (autoplay || !framesOut.empty()) {
         autoOptions.m_bDriveInput = autoplay;
         autoOptions.m_strFramesOut = framesOut;
@@ -80,13 +115,17 @@ int main(int argc, char** argv) {
         });
         autoPlayer->Attach(engine);
     }
-    int code = engine.Run(frames);
-    if (autoPlayer && autoplay && !autoPlayer->IsDone()) {
-        std::printf("autoplay: not finished after %zu rounds\n", autoPlayer->GetRounds().size());
-        std::fflush(stdout);
+    if (!layoutOut.empty()) {
+        session->layoutDump = std::make_unique<LayoutDump>(layoutOut);
+        session->layoutDump->Attach(engine);
     }
-    autoPlayer.reset();
-    if (!screenshot.empty()) engine::ScreenCapture::SaveLastFrame(screenshot);
-    engine.Shutdown();
-    return code;
+    session->autoplay = autoplay;
+    session->screenshot = screenshot;
+    return engine::RunFrameLoop(
+        [session, frames] {
+            if (!session->engine->IsReady() || engine::Platform::IsQuitRequested()) return false;
+            session->engine->RunFrame();
+            return frames <= 0 || ++session->frames < frames;
+        },
+        [session] { return session->Finish(); });
 }

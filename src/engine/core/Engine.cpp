@@ -38,7 +38,7 @@ Engine::Engine(const EngineConfig& config) : m_config(config) {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     AudioDevice::Open();
     if (config.headless) m_backend = std::make_unique<HeadlessBackend>();
-    else m_backend = std::make_unique<WindowBackend>();
+    else m_backend = CreateWindowBackend();
     if (!m_backend->Init(config)) {
         EngineLog::Error("Engine: the backend could not start");
         return;
@@ -140,17 +140,10 @@ void Engine::RunFrame() {
     if (SDL_Renderer* renderer = m_backend->GetRenderer()) {
         SDL_SetRenderTarget(renderer, nullptr);
         const Vec2 screen = m_backend->GetScreenSize();
-        if (m_backend->KeepsFrame()) {
-            // The passes record their draws; only the area that differs from the last frame is drawn.
-            DrawList::BeginFrame(renderer, screen);
-            RenderQueue::RenderAll({renderer, screen});
-            DrawList::EndFrame();
-        } else {
-            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-            SDL_RenderClear(renderer);
-            RenderQueue::RenderAll({renderer, screen});
-        }
-        m_backend->Present();
+        // The passes record their draws; what differs from the last frame is drawn and presented.
+        DrawList::BeginFrame(renderer, screen, m_backend->KeepsFrame());
+        RenderQueue::RenderAll({renderer, screen});
+        if (DrawList::EndFrame()) m_backend->Present();
     }
     DrawList::TrimCache();
     for (std::size_t i = 0; i < m_postFrameHooks.size(); ++i) m_postFrameHooks[i].second();

@@ -1,15 +1,13 @@
-// URL loader: registry and curl multi handle, starting loads by scheme, curl transfers, file
-// reads, delivery of completions.
+// URL loader: registry, starting loads by scheme, HTTP transfers (the platform's), file reads,
+// delivery of completions.
 //
 // Index:
-//   [registry]   the process's CURLM handle, loads in flight, completions waiting for PollAll
+//   [registry]   loads in flight, completions waiting for PollAll
 //   [loading]    Load: picking the way by the address's scheme
-//   [http]       curl easy handles, body with size cap, outcome to error text
+//   [http]       the platform's transfer, its outcome
 //   [file]       file:// paths read from disk with the size cap
 //   [delivery]   PollAll, callbacks, Cancel
 #include "engine/net/UrlLoader.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +17,7 @@
 #include <sstream>
 
 #include "engine/core/EngineLog.h"
+#include "engine/platform/HttpTransfer.h"
 
 namespace engine {
 
@@ -26,24 +25,11 @@ namespace engine {
 // [registry]
 
 struct UrlLoader::Transfer {
-    CURL* easy = nullptr;
-    CURLM* multi = nullptr;  // set once the handle has been added to it
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-
-    Transfer() = default;
-    Transfer(const Transfer&) = delete;
-    Transfer& operator=(const Transfer&) = delete;
-    ~Transfer() {
-        if (multi && easy) curl_multi_remove_handle(multi, easy);
-        if (easy) curl_easy_cleanup(easy);
-    }
+    std::unique_ptr<HttpTransfer> http;
 };
 
 struct UrlLoaderRegistry {
-    CURLM* multi = nullptr;
-    bool bGlobalInit = false;
-    bool bInitFailed = false;
-    // Curl transfers in flight; they hold their loaders alive until the outcome is known.
+    // HTTP transfers in flight; they hold their loaders alive until the outcome is known.
     std::vector<std::shared_ptr<UrlLoader>> listActive;
     // Loaders with an outcome or callbacks waiting for the next PollAll.
     std::vector<std::shared_ptr<UrlLoader>> listDeliver;
@@ -53,35 +39,14 @@ struct UrlLoaderRegistry {
     UrlLoaderRegistry& operator=(const UrlLoaderRegistry&) = delete;
 
     ~UrlLoaderRegistry() {
-        // Easy handles go before the multi handle, and both before the global clean-up.
         for (auto& loader : listActive) loader->ReleaseTransfer();
         listActive.clear();
         listDeliver.clear();
-        if (multi) curl_multi_cleanup(multi);
-        if (bGlobalInit) curl_global_cleanup();
     }
 
     static UrlLoaderRegistry& Get() {
         static UrlLoaderRegistry registry;
         return registry;
-    }
-
-    CURLM* Multi() {
-        if (multi || bInitFailed) return multi;
-        if (!bGlobalInit) {
-            if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-                bInitFailed = true;
-                EngineLog::Error("UrlLoader: curl could not be initialised");
-                return nullptr;
-            }
-            bGlobalInit = true;
-        }
-        multi = curl_multi_init();
-        if (!multi) {
-            bInitFailed = true;
-            EngineLog::Error("UrlLoader: curl multi handle could not be created");
-        }
-        return multi;
     }
 
     void Queue(const std::shared_ptr<UrlLoader>& loader) {
@@ -104,16 +69,6 @@ std::string Lower(std::string_view text) {
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-std::string SizeCapText(std::size_t maxBytes) {
-    return "Size cap exceeded: more than " + std::to_string(maxBytes) + " bytes";
-}
-
-std::string SecondsText(float seconds) {
-    std::ostringstream out;
-    out << seconds;
-    return out.str();
-}
 
 // "%20"-style escapes decoded; malformed escapes are kept as they are.
 std::string PercentDecode(std::string_view text) {
@@ -186,87 +141,26 @@ void UrlLoader::Fail(std::string error) {
 // [http]
 
 void UrlLoader::StartHttp() {
-    auto& registry = UrlLoaderRegistry::Get();
-    CURLM* multi = registry.Multi();
-    if (!multi) {
-        Fail("Network unavailable: curl could not be initialised");
+    std::string error;
+    std::unique_ptr<HttpTransfer> http = HttpTransfer::Start(m_strUrl, m_options.timeoutSeconds, m_options.maxBytes, error);
+    if (!http) {
+        Fail(error);
         return;
     }
-    auto transfer = std::make_unique<Transfer>();
-    transfer->easy = curl_easy_init();
-    CURL* easy = transfer->easy;
-    if (!easy) {
-        Fail("Network unavailable: curl could not create a transfer");
-        return;
-    }
-    curl_easy_setopt(easy, CURLOPT_URL, m_strUrl.c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, static_cast<void*>(this));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &UrlLoader::WriteBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(this));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    // Neither the address nor a redirect may lead curl to another scheme (file, ftp, ...).
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Tilvana");
-    if (m_options.timeoutSeconds > 0) {
-        long ms = std::max(1L, static_cast<long>(m_options.timeoutSeconds * 1000.0f));
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);
-    }
-    if (m_options.maxBytes > 0)
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_options.maxBytes));
-
-    CURLMcode added = curl_multi_add_handle(multi, easy);
-    if (added != CURLM_OK) {
-        Fail(std::string("Network unavailable: ") + curl_multi_strerror(added));
-        return;
-    }
-    transfer->multi = multi;
-    m_transfer = std::move(transfer);
-    registry.listActive.push_back(shared_from_this());
+    m_transfer = std::make_unique<Transfer>();
+    m_transfer->http = std::move(http);
+    UrlLoaderRegistry::Get().listActive.push_back(shared_from_this());
 }
 
-std::size_t UrlLoader::WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* loader = static_cast<UrlLoader*>(user);
-    std::size_t n = size * count;
-    std::size_t cap = loader->m_options.maxBytes;
-    if (cap > 0 && loader->m_listBytes.size() + n > cap) {
-        loader->m_bOverCap = true;
-        return 0;  // aborts the transfer
-    }
-    loader->m_listBytes.insert(loader->m_listBytes.end(), data, data + n);
-    return n;
-}
-
-void UrlLoader::FinishTransfer(int curlCode) {
-    CURLcode code = static_cast<CURLcode>(curlCode);
-    long status = 0;
-    curl_easy_getinfo(m_transfer->easy, CURLINFO_RESPONSE_CODE, &status);
-    m_nStatusCode = static_cast<int>(status);
-    std::string detail = m_transfer->errorBuffer[0] ? m_transfer->errorBuffer : curl_easy_strerror(code);
-
-    if (m_bOverCap || code == CURLE_FILESIZE_EXCEEDED) {
-        m_strError = SizeCapText(m_options.maxBytes);
-    } else if (code == CURLE_OPERATION_TIMEDOUT) {
-        m_strError = "Timed out after " + SecondsText(m_options.timeoutSeconds) + " s: " + m_strUrl;
-    } else if (code == CURLE_COULDNT_CONNECT) {
-        m_strError = "Cannot connect: " + detail;
-    } else if (code == CURLE_COULDNT_RESOLVE_HOST) {
-        m_strError = "Cannot resolve host: " + detail;
-    } else if (code == CURLE_UNSUPPORTED_PROTOCOL) {
-        m_strError = "Unsupported URL scheme: " + detail;
-    } else if (code != CURLE_OK) {
-        m_strError = "Load failed: " + detail;
-    } else if (m_nStatusCode >= 400) {
-        m_strError = "HTTP " + std::to_string(m_nStatusCode);
-    }
-    // The body of an HTTP error page is kept; a broken transfer leaves nothing usable.
-    if (code != CURLE_OK) m_listBytes.clear();
+bool UrlLoader::FinishTransfer() {
+    HttpOutcome outcome;
+    if (!m_transfer || !m_transfer->http->TakeOutcome(outcome)) return false;
+    m_nStatusCode = outcome.statusCode;
+    m_strError = std::move(outcome.error);
+    m_listBytes = std::move(outcome.body);
     ReleaseTransfer();
     m_state = State::Ready;
+    return true;
 }
 
 void UrlLoader::ReleaseTransfer() { m_transfer.reset(); }
@@ -303,7 +197,7 @@ void UrlLoader::ReadFile(const std::string& rawPath) {
         in.read(chunk, sizeof(chunk));
         std::size_t got = static_cast<std::size_t>(in.gcount());
         if (cap > 0 && bytes.size() + got > cap) {
-            Fail(SizeCapText(cap));
+            Fail(HttpSizeCapText(cap));
             return;
         }
         bytes.insert(bytes.end(), chunk, chunk + got);
@@ -328,20 +222,12 @@ std::string UrlLoader::GetText() const {
 
 void UrlLoader::PollAll() {
     auto& registry = UrlLoaderRegistry::Get();
-    if (registry.multi && !registry.listActive.empty()) {
-        int running = 0;
-        curl_multi_perform(registry.multi, &running);
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(registry.multi, &left)) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            CURL* easy = msg->easy_handle;
-            int code = static_cast<int>(msg->data.result);
-            auto it = std::find_if(registry.listActive.begin(), registry.listActive.end(),
-                                   [easy](const auto& l) { return l->m_transfer && l->m_transfer->easy == easy; });
-            if (it == registry.listActive.end()) continue;
-            std::shared_ptr<UrlLoader> loader = *it;
-            registry.listActive.erase(it);
-            loader->FinishTransfer(code);
+    if (!registry.listActive.empty()) {
+        HttpTransfer::AdvanceAll();
+        std::vector<std::shared_ptr<UrlLoader>> active = registry.listActive;
+        for (auto& loader : active) {
+            if (!loader->FinishTransfer()) continue;
+            registry.RemoveActive(loader.get());
             registry.Queue(loader);
         }
     }

@@ -1,10 +1,11 @@
-// Non-blocking URL loads on libcurl's multi interface, polled once a frame on the main thread.
+// Non-blocking URL loads, polled once a frame on the main thread. HTTP goes through the platform's
+// transfer (libcurl on the desktop, fetch in the browser).
 //
 //   auto loader = UrlLoader::Load("https://example.org/page.txt");
 //   loader->OnComplete([](UrlLoader& l) { if (l.GetError().empty()) Use(l.GetText()); });
 //   ... every frame: UrlLoader::PollAll();   (the engine does this in frame step 6)
 //
-// Addresses: http:// and https:// go through curl; file:// reads the path from disk; jar:file
+// Addresses: http:// and https:// go through the platform's transfer; file:// reads the path from disk; jar:file
 // (files inside a phone's application package) does not exist on the desktop and ends with an
 // error text, as does any other scheme or an empty address. Every load ends: completed, failed
 // (error text), timed out or over the size cap. The completion is always delivered by PollAll,
@@ -83,11 +84,10 @@ private:
     void StartHttp();
     void ReadFile(const std::string& path);
     void Fail(std::string error);
-    // curl reported the end of the transfer: record the outcome and release the handle.
-    void FinishTransfer(int curlCode);
+    // Takes the transfer's outcome once it has ended; false while it runs.
+    bool FinishTransfer();
     void ReleaseTransfer();
     void Deliver();
-    static std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user);
 
     std::string m_strUrl;
     UrlLoadOptions m_options;
@@ -96,10 +96,9 @@ private:
     std::vector<uint8_t> m_listBytes;
     int m_nStatusCode = 0;
     bool m_bCancelled = false;
-    bool m_bOverCap = false;
     bool m_bQueued = false;  // in the registry's delivery list
     std::vector<CompleteCallback> m_listCallbacks;
-    std::unique_ptr<Transfer> m_transfer;  // the curl easy handle while in flight
+    std::unique_ptr<Transfer> m_transfer;  // the platform transfer while in flight
 };
 
 }  // namespace engine

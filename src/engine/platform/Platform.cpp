@@ -30,17 +30,6 @@ PlatformState& State() {
 
 }  // namespace
 
-std::string Platform::DefaultDataFolder() {
-    std::string folder;
-    if (char* pref = SDL_GetPrefPath("Varnel", "Tilvana")) {
-        folder = pref;
-        SDL_free(pref);
-    }
-    if (folder.empty()) folder = "./tilvana-data";
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
-}
-
 const std::string& Platform::GetDataFolder() {
     auto& state = State();
     if (state.dataFolder.empty()) state.dataFolder = DefaultDataFolder();

@@ -13,8 +13,13 @@ public:
     // Persistent, writable data folder (no trailing slash). Created on first use when missing.
     static const std::string& GetDataFolder();
     static void SetDataFolder(std::string folder);
-    // The default data folder: SDL's per-user preference folder for this game.
+    // The default data folder: SDL's per-user preference folder for this game; in the browser the
+    // folder kept in the browser's persistent storage.
     static std::string DefaultDataFolder();
+    // Called after a store has written its file: makes the data folder's writes durable where the
+    // files live elsewhere (the browser's IndexedDB, written through at once). Nothing to do on the
+    // desktop, where the writes are on disk already.
+    static void PersistData();
 
     // Folder holding the resource store (assets/).
     static const std::string& GetAssetsFolder();

@@ -341,6 +341,7 @@ bool PlayerPrefs::Save() {
     }
     store.setDirty.clear();
     store.bClearAll = false;
+    Platform::PersistData();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/core/EngineLog.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -174,6 +175,7 @@ bool Png::WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
     }
     if (close(fd) != 0) return fail("close");
     if (rename(temp.c_str(), path.c_str()) != 0) return fail("rename");
+    Platform::PersistData();
     return true;
 }
 

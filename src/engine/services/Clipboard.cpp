@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/platform/SystemServices.h"
 
 namespace engine {
 
@@ -25,7 +26,7 @@ bool Clipboard::SetText(const std::string& text) {
     s_strText = text;
     s_bSystem = false;
     if (HasSystemClipboard()) {
-        if (SDL_SetClipboardText(text.c_str()) == 0) {
+        if (SystemServices::CopyText(text) || SDL_SetClipboardText(text.c_str()) == 0) {
             s_bSystem = true;
         } else {
             EngineLog::Warning(std::string("Clipboard: the system clipboard refused the text: ") + SDL_GetError());

@@ -5,6 +5,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/platform/Platform.h"
 #include "engine/resources/Config.h"
+#include "engine/platform/SystemServices.h"
 #include "engine/services/Clipboard.h"
 #include "engine/services/NoticeOverlay.h"
 #include "engine/services/UrlOpener.h"
@@ -132,6 +133,11 @@ std::string DesktopJavaBridge::MarketPageUrl(const std::string& packageName) {
 }
 
 void DesktopJavaBridge::Share(const std::string& text) {
+    // The platform's share sheet where there is one; the clipboard and a notice otherwise.
+    std::size_t firstLine = text.find('\n');
+    if (SystemServices::ShareText(text.substr(0, firstLine),
+                                  firstLine == std::string::npos ? std::string() : text.substr(firstLine + 1)))
+        return;
     Clipboard::SetText(text);
     NoticeOverlay::Show(ShareNoticeText());
 }

@@ -3,16 +3,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
-#include <stop_token>
-#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
 #include "engine/resources/Config.h"
 #include "engine/resources/Resources.h"
+#include "engine/platform/Worker.h"
 #include "engine/scene/Node.h"
 #include "engine/services/OverlayBuilder.h"
 #include "engine/services/ServiceHooks.h"
@@ -29,31 +27,17 @@ std::atomic<int> s_nNextAdNumber{1};
 
 // ---- delayed load (worker thread) -----------------------------------------------------------------
 
-// One load at a time on a worker thread: waits the delay (ended early by Stop), then runs `done`
-// on the worker. Stop and the destructor wait for the worker to finish.
+// One load at a time on the platform's worker: waits the delay (ended early by Stop), then runs
+// `done` there. Stop and the destructor wait for it to finish.
 class DelayedLoad {
 public:
-    ~DelayedLoad() { Stop(); }
     void Start(int delayMs, std::function<void()> done) {
-        Stop();
-        m_thread = std::jthread([delayMs, done = std::move(done)](std::stop_token stop) {
-            std::mutex lock;
-            std::condition_variable_any wake;
-            std::unique_lock<std::mutex> guard(lock);
-            wake.wait_for(guard, stop, std::chrono::milliseconds(std::max(delayMs, 0)), [] { return false; });
-            if (stop.stop_requested()) return;
-            done();
-        });
+        m_worker.StartDelayed(std::chrono::milliseconds(std::max(delayMs, 0)), std::move(done));
     }
-    void Stop() {
-        if (m_thread.joinable()) {
-            m_thread.request_stop();
-            m_thread.join();
-        }
-    }
+    void Stop() { m_worker.Stop(); }
 
 private:
-    std::jthread m_thread;
+    Worker m_worker;
 };
 
 // The picture file of a resource path, found on the main thread (the worker only checks it).
@@ -160,10 +144,8 @@ public:
         OnAdOpening.Clear();
         OnAdClosed.Clear();
         OnAdLeavingApplication.Clear();
-        // Without an engine there is no scene left to hold an overlay (and no object registry
-        // to ask, when this runs at process exit).
-        if (!Engine::Get()) return;
-        if (HouseAdOverlay* overlay = m_overlay.Get()) overlay->Dismiss();
+        // An ad on screen stays until the player closes it, as a full-screen ad does on a phone:
+        // releasing the ad object only silences its events (the overlay's close finds it gone).
     }
 
     std::string ToString() const override { return m_strName; }

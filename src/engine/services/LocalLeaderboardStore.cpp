@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/core/EngineLog.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/SqliteFile.h"
 
 namespace engine {
@@ -129,6 +130,7 @@ bool LocalLeaderboardStore::AddScore(const std::string& board, const std::string
         if (IsDamage(rc) && (rc & 0xff) != SQLITE_ERROR) Close();
         return false;
     }
+    Platform::PersistData();
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/platform/SystemServices.h"
 
 namespace engine {
 
@@ -29,6 +30,7 @@ bool SystemOpen(const std::string& url) {
         EngineLog::Log("UrlOpener: no desktop to open " + url + " in");
         return false;
     }
+    if (SystemServices::OpenUrl(url)) return true;
     if (SDL_OpenURL(url.c_str()) != 0) {
         EngineLog::Warning("UrlOpener: could not open " + url + ": " + SDL_GetError());
         return false;

@@ -1,5 +1,6 @@
 #include "game/board/BoardLogic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -169,6 +170,10 @@ GridPos DecideSelectCubeSlitherGrid(UIPos posAnchor, float fCubeWidth, bool bVer
     const float c = (bVertical ? posAnchor.y : posAnchor.x) / fCubeWidth;
     const float f = c - CutFraction(c);
     float& fAxis = bVertical ? g.x : g.y;
+    // The nearest cell from the same quotient as the pull below (c + 0.5 may round up to the next
+    // cell while f is still short of a half, and the pull would add one more cell).
+    const float fFloor = std::floor(c);
+    fAxis = fFloor + (c - fFloor >= 0.5f ? 1.0f : 0.0f);
     if (iSlitherDir > 0 && f < 0.5f && f + ATTRACT_DSTN >= 1.0f) fAxis += 1.0f;
     if (iSlitherDir < 0 && f >= 0.5f && f - ATTRACT_DSTN <= 0.0f) fAxis -= 1.0f;
     return g;
@@ -282,6 +287,12 @@ std::optional<TimeShow> UpdateTimeShow(float fTimeLeft) {
     const int32_t nSeconds =
         n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(n);
     return TimeShow{nSeconds, nSeconds <= 30};
+}
+
+std::string FormatClock(float fSeconds) {
+    const int32_t nSeconds = std::max(CutToInt(fSeconds), 0);
+    const int32_t nRest = nSeconds % 60;
+    return std::to_string(nSeconds / 60) + (nRest < 10 ? ":0" : ":") + std::to_string(nRest);
 }
 
 }  // namespace BoardLogic

@@ -119,7 +119,12 @@ std::vector<std::string> LogInfoEx::StackPartFromCapture(std::string_view captur
     // How a stack line names the engine function that calls log subscribers, and the class part
     // of it: frames of that class right after it are the engine's public log wrappers.
     static const std::string s_strMarker = ReflectFunc::FrameMarker(engine::EngineLog::DISPATCH_MARKER);
-    static const std::string s_strClassTag = " " + s_strMarker.substr(0, s_strMarker.rfind(':') + 1);
+    static const std::string s_strClassTag = [] {
+        std::string tag = " ";
+        const std::size_t colon = s_strMarker.rfind(':');
+        if (colon != std::string::npos) tag.append(s_strMarker, 0, colon + 1);
+        return tag;
+    }();
 
     std::vector<std::string_view> pieces;
     std::size_t begin = 0;

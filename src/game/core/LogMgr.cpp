@@ -7,7 +7,6 @@
 #include "game/core/LogMgr.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -52,11 +51,6 @@ struct EntryKeyHash {
 struct SameEntry {
     bool operator()(const EntryKey& a, const EntryKey& b) const { return a.pEntry->Equals(*b.pEntry); }
 };
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -378,7 +372,8 @@ LogMgr::StreamWriter* LogMgr::GetStreamWriter(const std::string& strFilePath, Wr
             return nullptr;
         }
     }
-    std::string key = Lower(strFilePath);
+    // Keyed by the path as given: on a case-sensitive file system "NET" and "Net" are two files.
+    const std::string& key = strFilePath;
     auto it = writers.find(key);
     if (it != writers.end()) return it->second.get();
     std::unique_ptr<StreamWriter> writer = StreamWriter::Open(strFilePath, strError);
@@ -482,34 +477,18 @@ bool LogMgr::DumpLogToFile() {
 }
 
 void LogMgr::InitProcessThread() {
-    StopProcessThread();
-    m_threadUpdate = std::thread([this] { ProcessLoop(); });
+    // A thread on the desktop; in the browser build a pass from the frame loop every period.
+    m_writer.StartPeriodic(m_tmPeriod, [this] { WriterPass(); });
 }
 
-void LogMgr::StopProcessThread() {
-    if (!m_threadUpdate.joinable()) return;
-    {
-        std::lock_guard<std::mutex> guard(m_objThreadLock);
-        m_bStopRequested = true;
-    }
-    m_cvWake.notify_all();
-    m_threadUpdate.join();
-    std::lock_guard<std::mutex> guard(m_objThreadLock);
-    m_bStopRequested = false;
-}
+void LogMgr::StopProcessThread() { m_writer.Stop(); }
 
-void LogMgr::ProcessLoop() {
-    std::unique_lock<std::mutex> lock(m_objThreadLock);
-    while (!m_bStopRequested) {
-        lock.unlock();
-        try {
-            DumpLogToFile();
-        } catch (const std::exception& e) {
-            ReportHandlerFailure(std::string("LogMgr writer thread: ") + e.what());
-        } catch (...) {
-            ReportHandlerFailure("LogMgr writer thread: unknown error");
-        }
-        lock.lock();
-        m_cvWake.wait_for(lock, m_tmPeriod, [this] { return m_bStopRequested; });
+void LogMgr::WriterPass() {
+    try {
+        DumpLogToFile();
+    } catch (const std::exception& e) {
+        ReportHandlerFailure(std::string("LogMgr writer thread: ") + e.what());
+    } catch (...) {
+        ReportHandlerFailure("LogMgr writer thread: unknown error");
     }
 }

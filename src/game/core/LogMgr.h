@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/EngineLog.h"
+#include "engine/platform/Worker.h"
 #include "game/core/ConditionAndCallBack.h"
 #include "game/core/LogInfo.h"
 #include "game/core/LogInfoEx.h"
@@ -120,7 +120,7 @@ private:
     StreamWriter* GetStreamWriter(const std::string& strFilePath, WriterMap& writers, std::string& strError);
     bool WritePass(std::string& strError);
     void StopProcessThread();
-    void ProcessLoop();
+    void WriterPass();
     TimePoint Now() const { return m_fnClock ? m_fnClock() : std::chrono::system_clock::now(); }
 
     const std::string m_strDataFolder;
@@ -147,11 +147,8 @@ private:
     std::vector<LogInfoEx> m_listLogCache;
     std::string m_strLastPassFailure;
 
-    // Writer thread: a stop request and a wake-up.
-    std::mutex m_objThreadLock;
-    std::condition_variable m_cvWake;
-    bool m_bStopRequested = false;
-    std::thread m_threadUpdate;
+    // The writer: its own thread, or passes from the frame loop where there are no threads.
+    engine::Worker m_writer;
 
     // The engine may still call a copy of the subscriber after unsubscribing returns; the gate,
     // shared with that copy, lets destruction shut the door and wait for calls already inside.

@@ -1,10 +1,10 @@
 // Sections: configuration and hooks - schedule and requests - event handlers.
 #include "game/platform/AdmobPlug.h"
 
-#include <charconv>
 #include <cmath>
 #include <exception>
 
+#include "engine/core/NumberText.h"
 #include "engine/core/Time.h"
 #include "engine/resources/Config.h"
 #include "engine/services/ServiceClients.h"
@@ -34,10 +34,7 @@ void Post(const std::string& text) { MessageHelper::Broadcast(MessageName::DEBUG
 
 // The shortest text that reads back as the same number ("1", "0.5").
 std::string NumberText(double value) {
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    if (ec != std::errc()) return "0";
-    return std::string(buffer, end);
+    return engine::ShortestText(value);
 }
 
 }  // namespace

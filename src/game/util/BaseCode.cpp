@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/Random.h"
 
 namespace {
@@ -23,14 +24,13 @@ std::string_view Trim(std::string_view text) {
 
 bool ParseFloat(std::string_view text, float& out) {
     text = Trim(text);
-    // from_chars takes no leading '+'; one sign at most.
+    // The number parse takes no leading '+'; one sign at most.
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && (text.front() == '-' || text.front() == '+')) return false;
     }
     if (text.empty()) return false;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && ptr == text.data() + text.size();
+    return engine::ParseNumber(text, out);
 }
 
 // Decodes the code point starting at text[pos] and moves pos past it; malformed bytes give

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/NumberText.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ template <class F>
 std::string ShortestText(F value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    std::string text(buffer, result.ptr);
+    std::string text = engine::ShortestText(value);
     for (char& c : text)
         if (c == 'e') c = 'E';
     return text;

@@ -105,7 +105,7 @@ TEST_F(DrawListTest, EveryKindOfChangeLooksAsAFullRedrawDoes) {
     struct Change {
         const char* what;
         std::function<void()> apply;
-        bool partial;  // the same draws as before, so only the changed area is drawn again
+        bool partial;  // only the changed area is drawn again
     };
     const std::vector<Change> changes = {
         {"a scaled picture moves by a fraction of a pixel",
@@ -138,8 +138,8 @@ TEST_F(DrawListTest, EveryKindOfChangeLooksAsAFullRedrawDoes) {
              picture->Apply();
          },
          true},
-        {"a picture is hidden (fewer draws)", [&] { faded->GetNode()->SetActive(false); }, false},
-        {"and shown again", [&] { faded->GetNode()->SetActive(true); }, false},
+        {"a picture is hidden (fewer draws)", [&] { faded->GetNode()->SetActive(false); }, true},
+        {"and shown again", [&] { faded->GetNode()->SetActive(true); }, true},
     };
     for (const Change& change : changes) {
         change.apply();

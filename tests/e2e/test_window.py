@@ -1,63 +1,32 @@
-#!/usr/bin/env python3
-"""End-to-end cases: the real game in a private X server, driven with the mouse and keys, checked
-by captures of its window and by what it stored.
+"""Window tests: the real game in a private X server, driven with the mouse and keys, checked by
+captures of its window and by what it stored. One test per ctest case:
 
-    cases.py --game BIN --assets DIR --work DIR CASE
+    python3 -m pytest test_window.py::test_drag_row --game BIN --assets DIR --work DIR
 
 Sections:
   1. Shared steps  - reaching the title, the stage dialog and a 3 x 3 board
-  2. Cases         - one function per ctest test
-  3. Main          - argument parsing, the private display, clean-up
+  2. Cases         - one test function per ctest test
 
-Every capture a case takes is kept as PNG in the work folder, with the game's output.
+Every capture a case takes is kept as PNG in the work folder, with the game's output and layout.
 """
-import argparse
 import glob
 import json
 import os
 import re
-import shutil
-import signal
 import sqlite3
-import sys
 import time
-import traceback
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from harness import Check, Game, Layout  # noqa: E402
+import harness
+from harness import Check
 
 # A flat or faint region differs from itself by well under these (mean channel difference, 0..255).
 SAME = 6.0
 CHANGED = 12.0
 
 
-class Context:
-    def __init__(self, args, display):
-        self.game_binary, self.assets, self.work = args.game, args.assets, args.work
-        self.display = display
-        self.games = []
-
-    def Start(self, name, **kwargs):
-        game = Game(self.game_binary, self.display, self.work, name, **kwargs)
-        self.games.append(game)
-        return game
-
-    def Layout(self, dialog):
-        return Layout(self.assets, dialog)
-
-    def StopAll(self):
-        for game in self.games:
-            game.Stop()
-
-
 # ---------------------------------------------------------------------------------------------
 # 1. Shared steps
 # ---------------------------------------------------------------------------------------------
-
-def Region(game, layout, path):
-    return game.CanvasRect(*layout.Rect(path, game.canvas_height))
-
 
 def Shrink(region, pixels):
     x, y, w, h = region
@@ -66,8 +35,7 @@ def Shrink(region, pixels):
 
 def WaitTitle(ctx, game):
     """Waits for the title dialog and returns its settled capture."""
-    title = ctx.Layout("DlgMainMenu")
-    heading = Region(game, title, "TitleEnglish")
+    heading = game.Region("DlgMainMenu", "TitleEnglish")
     harness.Check(harness.WaitFor(lambda: game.Capture().Spread(*heading) > 10, 30.0),
                   f"{game.name}: the title never appeared")
     return game.WaitSettled(heading, label="title")
@@ -76,41 +44,37 @@ def WaitTitle(ctx, game):
 def TitleToStage(ctx, game):
     """Taps the title screen (on its background, clear of every control) and waits for the stage
     dialog; returns its settled capture."""
-    title = ctx.Layout("DlgMainMenu")
     before = game.Capture()
     # Halfway between the bottom of the preview and the top of the start prompt.
-    _, preview_bottom, _, _ = title.Rect("Preview", game.canvas_height)
-    _, _, _, prompt_top = title.Rect("StartText", game.canvas_height)
-    game.TapCanvas(360, (preview_bottom + prompt_top) / 2)
-    stage = ctx.Layout("DlgSelectStage")
-    panel = Region(game, stage, "Panel")
+    _, preview_top, _, preview_height = game.Region("DlgMainMenu", "Preview")
+    _, prompt_top, _, _ = game.Region("DlgMainMenu", "StartText")
+    game.Tap(game.width / 2, (preview_top + preview_height + prompt_top) / 2)
+    panel = game.Region("DlgSelectStage", "Panel")
     game.WaitChange(before, panel, CHANGED)
     return game.WaitSettled(panel, label="stage")
 
 
 def StageToBoard(ctx, game, size=3):
     """Picks `size` (3 or 4) on the stage dialog, presses start and waits for the board."""
-    stage = ctx.Layout("DlgSelectStage")
     before = game.Capture()
-    game.TapCanvas(*stage.Center(f"Panel/Sizes/Stage{size}", game.canvas_height))
-    game.WaitSettled(Region(game, stage, "Panel"))
-    game.TapCanvas(*stage.Center("Panel/Start", game.canvas_height))
-    board = ctx.Layout("DlgCubeArray")
-    cubes = Region(game, board, "Board/Cubes")
+    game.TapControl("DlgSelectStage", f"Panel/Sizes/Stage{size}")
+    game.WaitSettled(game.Region("DlgSelectStage", "Panel"))
+    game.TapControl("DlgSelectStage", "Panel/Start")
+    cubes = game.Region("DlgCubeArray", "Board/Cubes")
     game.WaitChange(before, cubes, CHANGED)
     return game.WaitSettled(cubes, label="board")
 
 
-def CheckCountdownRuns(game, board, timeout=4.0):
+def CheckCountdownRuns(game, timeout=4.0):
     """The countdown label changes within a few seconds (it shows whole seconds)."""
-    timer = Region(game, board, "Timer/Time")
+    timer = game.Region("DlgCubeArray", "Timer/Time")
     first = game.Capture()
     game.WaitChange(first, timer, 3.0, timeout=timeout)
 
 
-def BoardGeometry(ctx, game, size):
+def BoardGeometry(game, size):
     """Window-pixel rectangle of the tile container and the side of one tile."""
-    cubes = Region(game, ctx.Layout("DlgCubeArray"), "Board/Cubes")
+    cubes = game.Region("DlgCubeArray", "Board/Cubes")
     return cubes, cubes[2] / size
 
 
@@ -118,32 +82,30 @@ def BoardGeometry(ctx, game, size):
 # 2. Cases
 # ---------------------------------------------------------------------------------------------
 
-def CaseTitleToBoard(ctx):
+def test_title_to_board(ctx):
     """Title, stage dialog with working size toggles, a 3 x 3 board whose countdown runs."""
     game = ctx.Start("flow")
     WaitTitle(ctx, game)
     stage_shot = TitleToStage(ctx, game)
 
     # The size toggles answer: picking 4 x 4 changes both toggles, picking 3 x 3 again restores them.
-    stage = ctx.Layout("DlgSelectStage")
-    toggle3 = Region(game, stage, "Panel/Sizes/Stage3")
-    toggle4 = Region(game, stage, "Panel/Sizes/Stage4")
-    sizes = Region(game, stage, "Panel/Sizes")
-    game.TapCanvas(*stage.Center("Panel/Sizes/Stage4", game.canvas_height))
+    toggle3 = game.Region("DlgSelectStage", "Panel/Sizes/Stage3")
+    toggle4 = game.Region("DlgSelectStage", "Panel/Sizes/Stage4")
+    sizes = game.Region("DlgSelectStage", "Panel/Sizes")
+    game.TapControl("DlgSelectStage", "Panel/Sizes/Stage4")
     game.WaitChange(stage_shot, toggle4, CHANGED)
     picked4 = game.WaitSettled(sizes, label="stage-4x4")
     Check(picked4.Diff(stage_shot, *toggle3) > CHANGED, "picking 4 x 4 left the 3 x 3 toggle as it was")
-    game.TapCanvas(*stage.Center("Panel/Sizes/Stage3", game.canvas_height))
+    game.TapControl("DlgSelectStage", "Panel/Sizes/Stage3")
     game.WaitChange(picked4, toggle3, CHANGED)
     picked3 = game.WaitSettled(sizes, label="stage-3x3")
     Check(picked3.Diff(stage_shot, *sizes) < SAME, "picking 3 x 3 again does not restore the toggles")
     board_shot = StageToBoard(ctx, game, 3)
     Check(board_shot.Diff(stage_shot, *toggle3) > CHANGED, "the board did not replace the stage dialog")
 
-    board = ctx.Layout("DlgCubeArray")
-    cubes, tile = BoardGeometry(ctx, game, 3)
+    cubes, tile = BoardGeometry(game, 3)
     Check(board_shot.Spread(*cubes) > 10, "the board shows no picture")
-    Check(board_shot.Spread(*Region(game, board, "Picture/Image")) > 10, "the reference picture is empty")
+    Check(board_shot.Spread(*game.Region("DlgCubeArray", "Picture/Image")) > 10, "the reference picture is empty")
     # Nine tiles that differ from one another: a shuffled picture, not a flat fill.
     tiles = [(cubes[0] + int(c * tile) + 4, cubes[1] + int(r * tile) + 4, int(tile) - 8, int(tile) - 8)
              for r in range(3) for c in range(3)]
@@ -151,7 +113,7 @@ def CaseTitleToBoard(ctx):
                    if board_shot.Diff(board_shot, *tiles[i], dx=tiles[j][0] - tiles[i][0],
                                       dy=tiles[j][1] - tiles[i][1]) > SAME)
     Check(distinct >= 30, f"the 3 x 3 tiles look alike ({distinct} of 36 pairs differ)")
-    CheckCountdownRuns(game, board)
+    CheckCountdownRuns(game)
     game.Capture("countdown")
 
 
@@ -212,13 +174,13 @@ def DragLine(game, cubes, tile, line, cells, vertical, checks):
     return after
 
 
-def CaseDragRow(ctx):
+def test_drag_row(ctx):
     """A row dragged with the mouse follows it, wraps, and snaps to the next cell; then a column."""
     game = ctx.Start("drag")
     WaitTitle(ctx, game)
     TitleToStage(ctx, game)
     StageToBoard(ctx, game, 3)
-    cubes, tile = BoardGeometry(ctx, game, 3)
+    cubes, tile = BoardGeometry(game, 3)
     checks = {}
     DragLine(game, cubes, tile, 1, 1, vertical=False, checks=checks)
     time.sleep(0.2)  # past the lock-out that follows a snapped release
@@ -226,64 +188,62 @@ def CaseDragRow(ctx):
     print("drag differences (moved, in place):", checks)
 
 
-def CaseExitQuestion(ctx):
+def test_exit_question(ctx):
     """Escape asks whether to quit; Cancel closes the question and the round goes on; a second
     Escape while it shows does not stack a second one; OK ends the game with status 0."""
     game = ctx.Start("exit")
     WaitTitle(ctx, game)
     TitleToStage(ctx, game)
     board_shot = StageToBoard(ctx, game, 3)
-    confirm = ctx.Layout("DlgConfirm")
-    board = ctx.Layout("DlgCubeArray")
-    panel = Region(game, confirm, "Panel")
-    message = Region(game, confirm, "Panel/Message")
-    cubes = Region(game, board, "Board/Cubes")
+    cubes = game.Region("DlgCubeArray", "Board/Cubes")
 
     def Ask(times=1):
         shown = game.Capture()
         for _ in range(times):
             game.Key("Escape")
             time.sleep(0.1)
+        panel = game.Region("DlgConfirm", "Panel")
+        message = game.Region("DlgConfirm", "Panel/Message")
         game.WaitChange(shown, panel, CHANGED)
         question = game.WaitSettled(panel, label="exit-question")
         Check(question.Spread(*message) > 5, "the exit question shows no text")
         return question
 
     def CancelAndCheck():
-        game.TapCanvas(*confirm.Center("Panel/Cancel", game.canvas_height))
+        game.TapControl("DlgConfirm", "Panel/Cancel")
         # The board comes back as it was: nothing under the question has changed.
         Check(harness.WaitFor(lambda: game.Capture().Diff(board_shot, *cubes) < SAME, 10.0),
               "after Cancel the board is not shown as it was")
         game.WaitSettled(cubes, label="after-cancel")
-        CheckCountdownRuns(game, board)
+        CheckCountdownRuns(game)
 
     Ask()
     CancelAndCheck()
     Ask(times=2)
     CancelAndCheck()
     Ask()
-    game.TapCanvas(*confirm.Center("Panel/OK", game.canvas_height))
+    game.TapControl("DlgConfirm", "Panel/OK")
     code = game.WaitExit(10.0)
     Check(code is not None, "OK did not end the game")
     Check(code == 0, f"the game ended with status {code} after OK")
 
 
-def CaseChinese(ctx):
+def test_chinese(ctx):
     """--lang zh-Hans shows the Chinese title image and Chinese texts where English shows English."""
-    title = ctx.Layout("DlgMainMenu")
-    confirm = ctx.Layout("DlgConfirm")
     shots = {}
     for lang in ("en", "zh-Hans"):
         game = ctx.Start("lang-" + lang, lang=lang)
         shot = WaitTitle(ctx, game)
         # Both title images share this area; the Chinese one is taller.
-        english, chinese = title.Rect("TitleEnglish", game.canvas_height), title.Rect("TitleChinese",
-                                                                                      game.canvas_height)
-        heading = game.CanvasRect(min(english[0], chinese[0]), min(english[1], chinese[1]),
-                                  max(english[2], chinese[2]), max(english[3], chinese[3]))
-        hint = Region(game, title, "Hint")
-        panel = Region(game, confirm, "Panel")
+        english, chinese = game.Region("DlgMainMenu", "TitleEnglish"), game.Region("DlgMainMenu", "TitleChinese")
+        left, top = min(english[0], chinese[0]), min(english[1], chinese[1])
+        right = max(english[0] + english[2], chinese[0] + chinese[2])
+        bottom = max(english[1] + english[3], chinese[1] + chinese[3])
+        heading = (left, top, right - left, bottom - top)
+        hint = game.Region("DlgMainMenu", "Hint")
         game.Key("Escape")
+        panel = game.Region("DlgConfirm", "Panel")
+        message = game.Region("DlgConfirm", "Panel/Message")
         game.WaitChange(shot, panel, CHANGED)
         question = game.WaitSettled(panel, label="exit-question")
         shots[lang] = (shot, question)
@@ -291,7 +251,6 @@ def CaseChinese(ctx):
     (en_title, en_question), (zh_title, zh_question) = shots["en"], shots["zh-Hans"]
     heading_diff = zh_title.Diff(en_title, *heading)
     hint_diff = zh_title.Diff(en_title, *hint)
-    message = Region(game, confirm, "Panel/Message")
     message_diff = zh_question.Diff(en_question, *message)
     print(f"differences zh-Hans / en: title {heading_diff:.1f}, hint {hint_diff:.1f}, question {message_diff:.1f}")
     Check(heading_diff > CHANGED, "the Chinese title looks like the English one")
@@ -324,7 +283,7 @@ def WaitFrame(game, folder, name, timeout):
     return found[0]
 
 
-def CaseAutoplay(ctx, size, speed):
+def Autoplay(ctx, size, speed):
     """--autoplay solves a size x size round in the window and reaches the end screen; the score is
     stored as the best score and on the local leaderboard, and the board's screenshot is a PNG of
     the window's size."""
@@ -351,12 +310,11 @@ def CaseAutoplay(ctx, size, speed):
     Check(harness.WaitFor(ShowsEndScreen, 15.0, 0.2),
           f"the window does not show the end screen (difference {shown.get('diff', 0):.1f})")
     end_shot = game.WaitSettled(whole, label="end-screen")
-    end = ctx.Layout("DlgGameEndShow")
-    panel = Region(game, end, "Panel")
+    panel = game.Region("DlgGameEndShow", "Panel")
     Check(end_shot.Diff(board_shot, *panel) > CHANGED, "the end screen looks like the board")
     for path, what in (("Panel/Score", "score"), ("Panel/HighScore", "best score"),
                        ("Panel/Badge", "success badge"), ("Panel/ThumbFrame/Thumb", "screenshot thumbnail")):
-        Check(end_shot.Spread(*Region(game, end, path)) > 8, f"the end screen shows no {what}")
+        Check(end_shot.Spread(*game.Region("DlgGameEndShow", path)) > 8, f"the end screen shows no {what}")
 
     data = game.data_dir
     best = ReadStore(os.path.join(data, "prefs.sqlite"), "SELECT value FROM prefs WHERE key = 'HighestScore'")
@@ -373,11 +331,11 @@ def CaseAutoplay(ctx, size, speed):
     Check(harness.LoadPng(os.path.join(data, "ScreenShot.png")).Spread(*whole) > 10, "ScreenShot.png is blank")
 
     # Quitting through the exit question ends the game cleanly and keeps what it stored.
-    confirm = ctx.Layout("DlgConfirm")
     game.Key("Escape")
-    game.WaitChange(end_shot, Region(game, confirm, "Panel"), CHANGED)
-    game.WaitSettled(Region(game, confirm, "Panel"), label="exit-question")
-    game.TapCanvas(*confirm.Center("Panel/OK", game.canvas_height))
+    panel = game.Region("DlgConfirm", "Panel")
+    game.WaitChange(end_shot, panel, CHANGED)
+    game.WaitSettled(panel, label="exit-question")
+    game.TapControl("DlgConfirm", "Panel/OK")
     code = game.WaitExit(10.0)
     Check(code == 0, f"the game ended with status {code} after OK")
     best = ReadStore(os.path.join(data, "prefs.sqlite"), "SELECT value FROM prefs WHERE key = 'HighestScore'")
@@ -389,61 +347,10 @@ def CaseAutoplay(ctx, size, speed):
     Check(int(match.group(2)) == score, f"the round scored {match.group(2)}, HighestScore is {score}")
 
 
-CASES = {
-    "title_to_board": CaseTitleToBoard,
-    "drag_row": CaseDragRow,
-    "exit_question": CaseExitQuestion,
-    "chinese": CaseChinese,
-    # The pace is raised for the larger board so that the test stays short.
-    "autoplay_3x3": lambda ctx: CaseAutoplay(ctx, 3, 1),
-    "autoplay_5x5": lambda ctx: CaseAutoplay(ctx, 5, 3),
-}
+# The pace is raised for the larger board so that the test stays short.
+def test_autoplay_3x3(ctx):
+    Autoplay(ctx, 3, 1)
 
 
-# ---------------------------------------------------------------------------------------------
-# 3. Main
-# ---------------------------------------------------------------------------------------------
-
-def Main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--assets", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-
-    missing = harness.ToolsMissing()
-    if missing:
-        print("skipped: not installed: " + ", ".join(missing) + " (tools/setup installs them)")
-        return harness.SKIP
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
-    # ctest ends a test that overruns with a signal: clean up on the way out.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-
-    display, ctx = None, None
-    started = time.monotonic()
-    try:
-        display = harness.Display(os.path.join(args.work, "xvfb.log"))
-        ctx = Context(args, display)
-        CASES[args.case](ctx)
-        print(f"{args.case}: passed in {time.monotonic() - started:.1f} s (captures in {args.work})")
-        return 0
-    except Exception as error:  # noqa: BLE001 - every failure is reported the same way
-        traceback.print_exc()
-        print(f"{args.case}: FAILED: {error}")
-        if ctx:
-            for game in ctx.games:
-                print(f"--- last lines of {game.log_path}")
-                print("\n".join(game.LogText().splitlines()[-15:]))
-        print(f"captures and logs are in {args.work}")
-        return 1
-    finally:
-        if ctx:
-            ctx.StopAll()
-        if display:
-            display.Stop()
-
-
-if __name__ == "__main__":
-    sys.exit(Main())
+def test_autoplay_5x5(ctx):
+    Autoplay(ctx, 5, 3)

@@ -1,0 +1,7 @@
+#include "engine/platform/WindowBackend.h"
+
+namespace engine {
+
+std::unique_ptr<Backend> CreateWindowBackend() { return std::make_unique<WindowBackend>(); }
+
+}  // namespace engine
