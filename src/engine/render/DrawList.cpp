@@ -82,6 +82,7 @@ struct State {
     // Whether the renderer being drawn batches (see [batches]), known per renderer.
     SDL_Renderer* batchRenderer = nullptr;
     bool bBatches = false;
+    bool bForceBatches = false;
 };
 
 State& S() {
@@ -629,7 +630,7 @@ bool Batches(SDL_Renderer* renderer) {
         s.batchRenderer = renderer;
         s.bBatches = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     }
-    return s.bBatches;
+    return s.bBatches || s.bForceBatches;
 }
 
 // The blend mode a command draws with in a batch: an opaque overwrite blends to the same pixels.
@@ -870,6 +871,7 @@ void DrawList::ReleaseRenderer(SDL_Renderer* renderer) {
     }
 }
 std::size_t DrawList::GetCacheBytes() { return Cache().bytes; }
+void DrawList::ForceBatches(bool on) { S().bForceBatches = on; }
 bool DrawList::IsRecording() { return S().bRecording; }
 bool DrawList::IsRecordingFor(SDL_Renderer* renderer) { return renderer && Records(renderer); }
 SDL_Rect DrawList::GetLastDamage() { return S().lastDamage; }

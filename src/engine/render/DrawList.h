@@ -68,6 +68,8 @@ public:
     // Drops what was made for `renderer` (called before it is destroyed).
     static void ReleaseRenderer(SDL_Renderer* renderer);
     static std::size_t GetCacheBytes();
+    // Batches on every renderer, SDL's software renderer included (tests: it is the only one there).
+    static void ForceBatches(bool on);
 
     // ---- what the last recorded frame did (benchmarks, tests)
     // The redrawn area (empty when nothing changed; the whole screen for a full redraw).

@@ -29,7 +29,7 @@ struct CanvasRegistration {
         c.Field("sortingOrder", &Canvas::m_nSortingOrder).Field("worldCamera", &Canvas::m_camera);
     }
 };
-TILVANA_REGISTER_CLASS(Canvas, nullptr, CanvasRegistration::Register);
+TILVANA_REGISTER_CLASS(Canvas, void, CanvasRegistration::Register);
 
 namespace {
 std::vector<Canvas*>& CanvasList() {

@@ -18,7 +18,7 @@ struct CubeRegistration {
         c.Field("m_image", &Cube::m_image).Field("m_textNumber", &Cube::m_textNumber);
     }
 };
-TILVANA_REGISTER_CLASS(Cube, nullptr, CubeRegistration::Register);
+TILVANA_REGISTER_CLASS(Cube, void, CubeRegistration::Register);
 
 void Cube::OnCreate() {
     // A copy of a tile node runs this again and stays a clone: only Init makes a real tile.

@@ -42,7 +42,7 @@ struct DlgCubeArrayRegistration {
             .Method("ZoomImage", &DlgCubeArray::ZoomImage);
     }
 };
-TILVANA_REGISTER_CLASS(DlgCubeArray, "DlgBase", DlgCubeArrayRegistration::Register);
+TILVANA_REGISTER_CLASS(DlgCubeArray, VarnelUI::DlgBase, DlgCubeArrayRegistration::Register);
 
 // ---- [Layout] ---------------------------------------------------------------------------------
 

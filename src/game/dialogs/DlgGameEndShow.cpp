@@ -17,7 +17,7 @@
 #include "game/ui/UIManager.h"
 #include "game/util/StringFormat.h"
 
-TILVANA_REGISTER_CLASS(DlgGameEndShow, "DlgBase", [](engine::ClassBuilder<DlgGameEndShow>& c) {
+TILVANA_REGISTER_CLASS(DlgGameEndShow, VarnelUI::DlgBase, [](engine::ClassBuilder<DlgGameEndShow>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/DlgGameEndShow"))
         .Field("m_textScore", &DlgGameEndShow::m_textScore)
         .Field("m_textHighestScore", &DlgGameEndShow::m_textHighestScore)

@@ -12,7 +12,7 @@
 #include "game/ui/PrefabPathAttribute.h"
 #include "game/ui/UIManager.h"
 
-TILVANA_REGISTER_CLASS(DlgMenu, "DlgBase", [](engine::ClassBuilder<DlgMenu>& c) {
+TILVANA_REGISTER_CLASS(DlgMenu, VarnelUI::DlgBase, [](engine::ClassBuilder<DlgMenu>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/DlgMenu"))
         .Field("m_toggleDisableSound", &DlgMenu::m_toggleDisableSound)
         .Field("m_toggleNumbers", &DlgMenu::m_toggleNumbers)

@@ -15,7 +15,7 @@
 #include "game/ui/UIManager.h"
 #include "game/util/StringFormat.h"
 
-TILVANA_REGISTER_CLASS(DlgSelectStage, "DlgBase", [](engine::ClassBuilder<DlgSelectStage>& c) {
+TILVANA_REGISTER_CLASS(DlgSelectStage, VarnelUI::DlgBase, [](engine::ClassBuilder<DlgSelectStage>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/DlgSelectStage"))
         .Field("m_textResults", &DlgSelectStage::m_textResults)
         .Field("m_toggleRelaxed", &DlgSelectStage::m_toggleRelaxed)
