@@ -61,23 +61,23 @@ public:
     }
 };
 
-TILVANA_REGISTER_CLASS(ProbeDlg, "DlgBase", [](engine::ClassBuilder<ProbeDlg>&) {});
-TILVANA_REGISTER_CLASS(ProbeA, "ProbeDlg", [](engine::ClassBuilder<ProbeA>& c) {
+TILVANA_REGISTER_CLASS(ProbeDlg, VarnelUI::DlgBase, [](engine::ClassBuilder<ProbeDlg>&) {});
+TILVANA_REGISTER_CLASS(ProbeA, ProbeDlg, [](engine::ClassBuilder<ProbeA>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/ProbeA"));
 });
-TILVANA_REGISTER_CLASS(ProbeB, "ProbeDlg", [](engine::ClassBuilder<ProbeB>& c) {
+TILVANA_REGISTER_CLASS(ProbeB, ProbeDlg, [](engine::ClassBuilder<ProbeB>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/ProbeB"));
 });
-TILVANA_REGISTER_CLASS(ProbeC, "ProbeDlg", [](engine::ClassBuilder<ProbeC>& c) {
+TILVANA_REGISTER_CLASS(ProbeC, ProbeDlg, [](engine::ClassBuilder<ProbeC>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/ProbeC"));
 });
-TILVANA_REGISTER_CLASS(ProbeMissing, "ProbeDlg", [](engine::ClassBuilder<ProbeMissing>& c) {
+TILVANA_REGISTER_CLASS(ProbeMissing, ProbeDlg, [](engine::ClassBuilder<ProbeMissing>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/NoSuchTemplate"));
 });
-TILVANA_REGISTER_CLASS(ProbeZoom, "DlgAnimate", [](engine::ClassBuilder<ProbeZoom>& c) {
+TILVANA_REGISTER_CLASS(ProbeZoom, VarnelUI::DlgAnimate, [](engine::ClassBuilder<ProbeZoom>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/ProbeZoom"));
 });
-TILVANA_REGISTER_CLASS(ProbeFly, "DlgAnimate", [](engine::ClassBuilder<ProbeFly>& c) {
+TILVANA_REGISTER_CLASS(ProbeFly, VarnelUI::DlgAnimate, [](engine::ClassBuilder<ProbeFly>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/ProbeFly"));
 });
 
