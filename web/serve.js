@@ -8,15 +8,16 @@ const path = require('path');
 const http = require('http');
 const https = require('https');
 
-const opts = { host: '127.0.0.1', port: 8080 };
-for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-const root = path.resolve(opts.root || '.');
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
 
-function handle(req, res) {
+function Handler(root) {
+  return (req, res) => Handle(root, req, res);
+}
+
+function Handle(root, req, res) {
   let name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
   if (name.endsWith('/')) name += 'index.html';
   const file = path.join(root, path.normalize(name));
@@ -47,11 +48,23 @@ function handle(req, res) {
   fs.createReadStream(body).pipe(res);
 }
 
-const server = opts.cert
-  ? https.createServer({ cert: fs.readFileSync(opts.cert), key: fs.readFileSync(opts.key) }, handle)
-  : http.createServer(handle);
-server.listen(Number(opts.port), opts.host, () => {
-  const port = server.address().port;
-  console.log(`serving ${root} on ${opts.cert ? 'https' : 'http'}://${opts.host}:${port}/`);
-});
-module.exports = server;
+// Starts serving; the server's 'listening' event tells the port (0 = any free one).
+function Serve(opts) {
+  const root = path.resolve(opts.root || '.');
+  const server = opts.cert
+    ? https.createServer({ cert: fs.readFileSync(opts.cert), key: fs.readFileSync(opts.key) }, Handler(root))
+    : http.createServer(Handler(root));
+  server.listen(Number(opts.port), opts.host || '127.0.0.1');
+  return server;
+}
+
+if (require.main === module) {
+  const opts = { host: '127.0.0.1', port: 8080 };
+  for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+  const server = Serve(opts);
+  server.on('listening', () => {
+    console.log(`serving ${path.resolve(opts.root || '.')} on ${opts.cert ? 'https' : 'http'}://${opts.host}:${server.address().port}/`);
+  });
+}
+
+module.exports = { Serve };

@@ -9,7 +9,7 @@
 
   // Page parameters that are options of the game: ?autoplay&autoplay-size=5&lang=zh-Hans
   var OPTIONS = ['autoplay', 'autoplay-size', 'autoplay-speed', 'autoplay-rounds', 'autoplay-picture',
-                 'autoplay-quit', 'lang', 'frames'];
+                 'autoplay-quit', 'lang', 'frames', 'frames-out', 'layout-out'];
   var args = [];
   new URLSearchParams(location.search).forEach(function (value, name) {
     if (OPTIONS.indexOf(name) < 0) return;
