@@ -35,7 +35,9 @@ async function Case(name, fn) {
 async function SaveShot(page, name) {
   if (!shotsDir) return;
   fs.mkdirSync(shotsDir, { recursive: true });
-  await page.screenshot({ path: path.join(shotsDir, name) });
+  // At CSS pixels: a phone's screen at a size for the README.
+  await page.screenshot({ path: path.join(shotsDir, name),
+                          clip: { x: 0, y: 0, width: H.PHONE.width, height: H.PHONE.height, scale: 1 / 3 } });
 }
 
 // A file of the game's data folder (IndexedDB-backed) copied out of the page.

@@ -144,10 +144,8 @@ public:
         OnAdOpening.Clear();
         OnAdClosed.Clear();
         OnAdLeavingApplication.Clear();
-        // Without an engine there is no scene left to hold an overlay (and no object registry
-        // to ask, when this runs at process exit).
-        if (!Engine::Get()) return;
-        if (HouseAdOverlay* overlay = m_overlay.Get()) overlay->Dismiss();
+        // An ad on screen stays until the player closes it, as a full-screen ad does on a phone:
+        // releasing the ad object only silences its events (the overlay's close finds it gone).
     }
 
     std::string ToString() const override { return m_strName; }

@@ -13,7 +13,7 @@ struct GraphicRegistration {
         c.Field("color", &Graphic::m_color).Field("raycastTarget", &Graphic::m_bRaycastTarget);
     }
 };
-TILVANA_REGISTER_CLASS(Graphic, nullptr, GraphicRegistration::Register);
+TILVANA_REGISTER_CLASS(Graphic, void, GraphicRegistration::Register);
 
 void Graphic::SetColor(Color color) {
     if (m_color == color) return;
@@ -54,6 +54,10 @@ const VertexHelper& Graphic::GetMesh() {
     uint64_t components = ComponentSignature();
     uint64_t sceneStamp = node->GetScene() ? node->GetScene()->GetChangeStamp() : 0;
     bool stale = IsMeshStale();
+    for (const auto& c : node->GetComponentList()) {
+        if (stale) break;
+        if (auto* modifier = dynamic_cast<const IMeshModifier*>(c.get())) stale = modifier->IsMeshStale();
+    }
     if (!m_bMeshDirty && !stale && components == m_nComponentSignature && sceneStamp != 0 && sceneStamp == m_nMeshStamp)
         return m_mesh;
     RectTransform* rt = node->GetRect();

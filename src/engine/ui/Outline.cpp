@@ -1,6 +1,10 @@
 #include "engine/ui/Outline.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -11,7 +15,7 @@ struct OutlineRegistration {
             .Field("useGraphicAlpha", &Outline::m_bUseGraphicAlpha);
     }
 };
-TILVANA_REGISTER_CLASS(Outline, "BaseMeshEffect", OutlineRegistration::Register);
+TILVANA_REGISTER_CLASS(Outline, BaseMeshEffect, OutlineRegistration::Register);
 
 void Outline::SetEffectColor(Color color) {
     if (m_effectColor == color) return;
@@ -33,10 +37,23 @@ void Outline::SetUseGraphicAlpha(bool on) {
     SetGraphicDirty();
 }
 
+float Outline::PixelsPerUnit() const {
+    Graphic* graphic = GetGraphic();
+    Canvas* canvas = graphic ? graphic->GetCanvas() : nullptr;
+    const float scale = canvas ? canvas->GetScaleFactor() : 1.0f;
+    return scale > 0 ? scale : 1.0f;
+}
+
 void Outline::ModifyMesh(VertexHelper& vh) {
+    m_fMeshScale = PixelsPerUnit();
     if (!IsActiveAndEnabled() || vh.GetVertexCount() == 0) return;
-    const Vec2 d{std::clamp(m_effectDistance.x, -MAX_EFFECT_DISTANCE, MAX_EFFECT_DISTANCE),
-                 std::clamp(m_effectDistance.y, -MAX_EFFECT_DISTANCE, MAX_EFFECT_DISTANCE)};
+    const float fMin = 1.0f / m_fMeshScale;
+    auto atLeastAPixel = [fMin](float v) {
+        v = std::clamp(v, -MAX_EFFECT_DISTANCE, MAX_EFFECT_DISTANCE);
+        if (v == 0 || std::fabs(v) >= fMin) return v;
+        return v < 0 ? -fMin : fMin;
+    };
+    const Vec2 d{atLeastAPixel(m_effectDistance.x), atLeastAPixel(m_effectDistance.y)};
     const Vec2 shifts[4] = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
     const Color32 effect = Color32::From(m_effectColor);
 

@@ -1,7 +1,8 @@
 // Draws the graphic again beneath itself, four times, shifted by (±x, ±y) of the effect distance
 // (canvas units) in the effect colour: a border around images and text. The copies keep the
 // graphic's texture, tinted by the effect colour: white glyphs and plain quads take the effect
-// colour itself, a coloured picture shows through it.
+// colour itself, a coloured picture shows through it. A distance is never less than one screen
+// pixel (at small canvas scales a one-unit border would drop out).
 #pragma once
 
 #include <vector>
@@ -25,6 +26,7 @@ public:
     void SetUseGraphicAlpha(bool on);
 
     void ModifyMesh(VertexHelper& vh) override;
+    bool IsMeshStale() const override { return PixelsPerUnit() != m_fMeshScale; }
 
 private:
     template <class T>
@@ -34,6 +36,9 @@ private:
     Color m_effectColor{0, 0, 0, 0.5f};
     Vec2 m_effectDistance{1, -1};
     bool m_bUseGraphicAlpha = true;
+    float PixelsPerUnit() const;
+
+    float m_fMeshScale = 0;             // canvas scale of the last modification
     std::vector<UIVertex> m_listVerts;  // reused between rebuilds
     std::vector<int> m_listIndices;
 };

@@ -99,6 +99,8 @@ class IMeshModifier {
 public:
     virtual ~IMeshModifier() = default;
     virtual void ModifyMesh(VertexHelper& vh) = 0;
+    // True when the last modification no longer fits (for example the canvas scale changed).
+    virtual bool IsMeshStale() const { return false; }
 };
 
 }  // namespace engine

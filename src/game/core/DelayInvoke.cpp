@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-TILVANA_REGISTER_CLASS(DelayInvoke, nullptr, [](engine::ClassBuilder<DelayInvoke>&) {});
+TILVANA_REGISTER_CLASS(DelayInvoke, void, [](engine::ClassBuilder<DelayInvoke>&) {});
 
 bool DelayFrameAction::Invoke() {
     --delayFrames;

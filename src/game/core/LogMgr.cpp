@@ -7,7 +7,6 @@
 #include "game/core/LogMgr.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -52,11 +51,6 @@ struct EntryKeyHash {
 struct SameEntry {
     bool operator()(const EntryKey& a, const EntryKey& b) const { return a.pEntry->Equals(*b.pEntry); }
 };
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -378,7 +372,8 @@ LogMgr::StreamWriter* LogMgr::GetStreamWriter(const std::string& strFilePath, Wr
             return nullptr;
         }
     }
-    std::string key = Lower(strFilePath);
+    // Keyed by the path as given: on a case-sensitive file system "NET" and "Net" are two files.
+    const std::string& key = strFilePath;
     auto it = writers.find(key);
     if (it != writers.end()) return it->second.get();
     std::unique_ptr<StreamWriter> writer = StreamWriter::Open(strFilePath, strError);

@@ -1,5 +1,10 @@
 #include "game/util/TextModifier.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -149,6 +154,24 @@ bool TextModifier::ReadAllText(const std::string& path, std::string& text) {
     return true;
 }
 
+namespace {
+// A new, empty file beside `path` whose name no one else uses (created exclusively, so a file of
+// someone else's is never overwritten); empty when none could be made.
+std::string ReserveTempName(const std::string& path) {
+    static std::atomic<unsigned> s_nNext{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(s_nNext++);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+}  // namespace
+
 bool TextModifier::WriteAllText(const std::string& filePath, const std::string& text) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -158,9 +181,10 @@ bool TextModifier::WriteAllText(const std::string& filePath, const std::string& 
         fs::path target = fs::canonical(path, ec);
         if (!ec) path = target.string();
     }
-    std::string temp = path + ".tmp";
     fs::perms perms = fs::status(path, ec).permissions();
     bool bKeepPerms = !ec && fs::exists(path, ec);
+    std::string temp = ReserveTempName(path);
+    if (temp.empty()) return false;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) return false;

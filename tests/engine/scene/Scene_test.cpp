@@ -30,7 +30,7 @@ public:
     void Hit(int n) { m_nHits += n; }
 };
 
-TILVANA_REGISTER_CLASS(Recorder, nullptr, [](ClassBuilder<Recorder>& c) {
+TILVANA_REGISTER_CLASS(Recorder, void, [](ClassBuilder<Recorder>& c) {
     c.Field("m_strTag", &Recorder::m_strTag).Field("m_target", &Recorder::m_target).Method("Hit", &Recorder::Hit);
 });
 

@@ -116,7 +116,7 @@ TEST_F(HouseAdTest, OverlayKeepsTapsFromTheGameAndThePictureOpensTheStore) {
     EXPECT_NE(FindTop(HouseAdClient::OVERLAY_NODE_NAME), nullptr);
 }
 
-TEST_F(HouseAdTest, MissingPictureFailsTheLoadAndReleasingAnAdEndsItsOverlaySilently) {
+TEST_F(HouseAdTest, MissingPictureFailsTheLoadAndAReleasedAdStaysOnScreenUntilClosedSilently) {
     HouseAdClient::Options options = FastOptions();
     options.strPicturePath = "Textures/Ads/NoSuchPicture";
     HouseAdClient broken(options);
@@ -138,6 +138,11 @@ TEST_F(HouseAdTest, MissingPictureFailsTheLoadAndReleasingAnAdEndsItsOverlaySile
     Step();
     ASSERT_NE(FindTop(HouseAdClient::OVERLAY_NODE_NAME), nullptr);
     ad->Destroy();
+    ad.reset();
+    Step(3);
+    EXPECT_NE(FindTop(HouseAdClient::OVERLAY_NODE_NAME), nullptr) << "a shown ad stays until the player closes it";
+    EXPECT_GT(BlueAtClose(), 1500);
+    Tap(CLOSE_AT);
     Step();
     EXPECT_EQ(FindTop(HouseAdClient::OVERLAY_NODE_NAME), nullptr);
     EXPECT_EQ(m_listEvents, (std::vector<std::string>{"loaded", "opening"}));

@@ -80,3 +80,32 @@ TEST_F(OutlineTest, OutlinesText) {
     EXPECT_EQ(plain, 0);
     EXPECT_GT(countBlue(), 300);
 }
+
+TEST_F(OutlineTest, ABorderIsNeverThinnerThanOnePixel) {
+    // A row of eight white tiles with a one-unit dark border, as on an 8 x 8 board: every seam
+    // between them must show at any screen width, also after the window changes size.
+    constexpr float LEFT = 40, TILE = 80;
+    for (int i = 0; i < 8; ++i) {
+        Image* tile = MakeImage("tile", m_canvasNode, {LEFT + TILE * i, 100, TILE, TILE}, Color::White());
+        auto* outline = tile->GetNode()->AddComponent<Outline>();
+        outline->SetEffectColor(Color(0, 0, 0, 1));
+        outline->SetEffectDistance({1, 1});
+    }
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{720, 1280}, Case{540, 960}, Case{400, 711}, Case{360, 640}, Case{720, 1280}}) {
+        GetEngine().GetBackend().Resize(c.width, c.height);
+        Step(2);
+        const float scale = static_cast<float>(c.width) / 720.0f;
+        const int y = static_cast<int>((100 + TILE / 2) * scale);
+        for (int k = 1; k < 8; ++k) {
+            const int seam = static_cast<int>((LEFT + TILE * k) * scale);
+            int dark = 0;
+            for (int px = seam - 3; px <= seam + 3; ++px) dark += ScreenPixel(px, y).r < 128;
+            EXPECT_GE(dark, 1) << "seam " << k << " missing at " << c.width << " px wide";
+            EXPECT_LE(dark, 3) << "seam " << k << " at " << c.width << " px wide";
+        }
+        EXPECT_PIXEL(ScreenPixel(static_cast<int>((LEFT + TILE / 2) * scale), y), WHITE);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <deque>
+#include <string>
 
 #include "game/board/BoardLogic.h"
 
@@ -326,6 +327,45 @@ TEST(BoardLogicDrag, ReleaseFarAwayStillSnapsToTheNearbyCell) {
                 }
             }
     }
+}
+
+TEST(BoardLogicDrag, ReleaseAFloatShortOfHalfACellPullsOneCellAtMost) {
+    // Positions one float either side of a half cell, on the real board widths of every size: the
+    // nearest cell and the pull are decided alike, so the step is 0 or 1 towards the motion and no
+    // tile slides a cell or more.
+    struct Case {
+        int32_t n;
+        float w;
+    };
+    const Case cases[] = {{3, 200}, {4, 100}, {5, 128}, {6, 106.666664f}, {7, 91.42857f}, {8, 80}};
+    for (const Case& c : cases) {
+        const float fBoard = c.w * static_cast<float>(c.n);
+        for (int32_t iDir : {-1, 1})
+            for (int32_t nCell = 0; nCell < c.n; ++nCell) {
+                const float fHalf = (static_cast<float>(nCell) + 0.5f) * c.w;
+                for (float x : {std::nextafter(fHalf, 0.0f), fHalf, std::nextafter(fHalf, fBoard)}) {
+                    const int32_t nSelect = 1;
+                    std::vector<std::optional<float>> line;
+                    for (int32_t i = 0; i < c.n; ++i) line.emplace_back(x + static_cast<float>(i - nSelect) * c.w);
+                    const LineRelease r =
+                        ReleaseLine(line, {x, 0, 0}, {0, static_cast<float>(nSelect)}, c.w, fBoard, false, iDir);
+                    ASSERT_TRUE(r.m_snap.m_bSnap);
+                    const std::string what = "N " + std::to_string(c.n) + " x " + std::to_string(x) + " dir " +
+                                             std::to_string(iDir);
+                    const float fTarget = static_cast<float>(nSelect + r.m_snap.m_nStep) * c.w;
+                    EXPECT_LE(std::fabs(fTarget - x), c.w) << what;
+                    for (int32_t j = 0; j < c.n; ++j) {
+                        const float fStart =
+                            *r.m_listStartPos[static_cast<size_t>(r.m_listOrder[static_cast<size_t>(j)])];
+                        EXPECT_LT(std::fabs(fStart - static_cast<float>(j) * c.w), c.w) << what << " column " << j;
+                    }
+                }
+            }
+    }
+    // The reported release: B (column 1) left to x = 49.999996 while moving right stays in column 1.
+    const LineRelease r = ReleaseLine(DraggedRow(49.999996f - 100), {49.999996f, 100, 0}, {1, 1}, w4, W4, false, 1);
+    EXPECT_EQ(r.m_snap.m_nStep, 0);
+    EXPECT_EQ(r.m_listOrder, (std::vector<int32_t>{0, 1, 2, 3}));
 }
 
 TEST(BoardLogicDrag, ReleaseSkipsEmptyCellsAndNeedsGeometry) {

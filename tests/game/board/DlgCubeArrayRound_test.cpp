@@ -17,6 +17,7 @@
 #include "game/dialogs/DlgGameEndShow.h"
 #include "game/dialogs/DlgMenu.h"
 #include "game/platform/PopShareCondition.h"
+#include "game/platform/ScreenShot.h"
 
 namespace boardtest {
 
@@ -180,6 +181,63 @@ TEST_F(RoundFixture, TimeOutScoresTheTilesAtHomeAndContinueGivesTheSameBoardAFre
     EXPECT_LT(GlobalData::Score, 2000);
     // The best score is what this round scored: higher than the lost one.
     EXPECT_EQ(UserDataMgr::GetHighestScore(), GlobalData::Score);
+}
+
+TEST_F(RoundFixture, AWinningReleaseInTheFrameTheTimeRunsOutDoesNotEndTheRoundAgain) {
+    StartBoard(3, 300);
+    ASSERT_TRUE(m_board->SetBoard(TopRowTurned(3)));  // six of nine at home: a loss scores 666
+    const int nFailedBefore = PopShareCondition::Instance().GetRecord().nTotalFailedCount;
+    const Vec2 from = CellCentre(N() - 1, 0);
+    TouchDown(ToScreen(from));
+    TouchMove(ToScreen(from + Vec2{w(), 0}));
+    engine::Time::SetTimeScale(20);
+    for (int i = 0; i < 3000 && m_board->GetTimeLeft() > 3; ++i) Step();
+    engine::Time::SetTimeScale(1);
+    Step();
+    const float dt = engine::Time::GetDeltaTime();
+    ASSERT_GT(dt, 0);
+    // Held until the lift's frame leaves less than one frame before the round ends by time.
+    for (int i = 0; i < 3000 && m_board->GetTimeLeft() > -1 + 2 * dt; ++i) Step();
+    TouchUp(ToScreen(from + Vec2{w(), 0}));
+    ASSERT_TRUE(m_board->IsPlaying());
+    Step();  // the countdown ends the round, then the release is read
+
+    EXPECT_FALSE(m_board->IsPlaying());
+    EXPECT_TRUE(m_board->GetBoard().IsSolved()) << "the release still snaps its line";
+    StepSeconds(1.0f);  // past the slides and the end screen's delays
+    EXPECT_FALSE(GlobalData::bSuccess);
+    EXPECT_EQ(GlobalData::Score, 666);
+    EXPECT_EQ(UserDataMgr::GetHighestScore(), 666);
+    EXPECT_EQ(PopShareCondition::Instance().GetRecord().nTotalFailedCount, nFailedBefore + 1);
+    EXPECT_NE(VarnelUI::UIManager::Instance().GetDialog<DlgGameEndShow>(), nullptr);
+}
+
+TEST_F(RoundFixture, ARoundEndingUnderTheMenuCapturesTheBoardAloneAndClosesTheMenu) {
+    StartBoard(3, 300);
+    ASSERT_TRUE(m_board->SetBoard(FiveOfNineHome()));
+    m_board->OnBnMenu();
+    Step(30);  // the menu has flown in
+    ASSERT_NE(VarnelUI::UIManager::Instance().GetDialog<DlgMenu>(), nullptr);
+    RunOutOfTime();
+    ASSERT_FALSE(m_board->IsPlaying());
+    EXPECT_EQ(VarnelUI::UIManager::Instance().GetDialog<DlgMenu>(), nullptr);
+    EXPECT_NE(VarnelUI::UIManager::Instance().GetDialog<DlgGameEndShow>(), nullptr);
+
+    // The saved picture equals the board drawn alone.
+    auto shot = LoadPng(AppConst::ScreenShotPath());
+    ASSERT_NE(shot, nullptr);
+    VarnelUI::UIManager::Instance().CloseDlg<DlgGameEndShow>();
+    VarnelUI::UIManager::Instance().CloseDlg<DlgMenu>();
+    Step();
+    auto alone = ScreenShot::GetScreenShot(m_canvas->GetWorldCamera());
+    ASSERT_NE(alone, nullptr);
+    ASSERT_EQ(alone->GetPixels().size(), shot->GetPixels().size());
+    size_t nDiffer = 0;
+    for (size_t i = 0; i < shot->GetPixels().size(); ++i) {
+        const engine::Color32 a = shot->GetPixels()[i], b = alone->GetPixels()[i];
+        nDiffer += a.r != b.r || a.g != b.g || a.b != b.b;
+    }
+    EXPECT_LT(nDiffer, shot->GetPixels().size() / 200) << "the capture shows more than the board";
 }
 
 TEST_F(RoundFixture, CountdownLabelShowsWholeSecondsPlusOneAndTurnsRedAtThirty) {

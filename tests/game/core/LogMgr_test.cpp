@@ -309,6 +309,29 @@ TEST_F(LogMgrTest, PrefixedCopiesGoToBothFilesWithTheSharedCount) {
     EXPECT_EQ(CountOf(Read("LOG"), "net again"), 0u);
 }
 
+TEST_F(LogMgrTest, PrefixesDifferingOnlyInCaseWriteTheirOwnFiles) {
+    LogMgr mgr(Options());
+    for (const char* prefix : {"NET", "Net"}) {
+        LogInfo info;
+        info.strLogString = prefix;
+        info.strLogFile = prefix;
+        mgr.AddLogConditionInfo(info);
+    }
+    mgr.HandleLog("NET down", STACK, LogType::Error);
+    mgr.HandleLog("Net slow", STACK, LogType::Error);
+    ASSERT_TRUE(mgr.DumpLogToFile());
+    struct Case {
+        const char* prefix;
+        const char* text;
+        const char* other;
+    };
+    for (const Case& c : {Case{"NET", "NET down", "Net slow"}, Case{"Net", "Net slow", "NET down"}}) {
+        const std::string content = Read(c.prefix);
+        EXPECT_EQ(CountOf(content, c.text), 1u) << c.prefix;
+        EXPECT_EQ(CountOf(content, c.other), 0u) << c.prefix;
+    }
+}
+
 TEST_F(LogMgrTest, EntryWithoutStackStartsAtTheCodeThatLogged) {
     LogMgr mgr(Options());
     // Hands the entry over without its stack, as a log source without stacks would.

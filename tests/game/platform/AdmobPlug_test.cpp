@@ -3,6 +3,7 @@
 // another thread, and the rewarded video.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,10 +12,15 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/Time.h"
 #include "engine/resources/Config.h"
+#include "engine/platform/Platform.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/HouseAdClient.h"
 #include "engine/services/ServiceClients.h"
 #include "engine/services/TestAdClient.h"
+#include "game/app/StartScene.h"
 #include "game/core/MessageHelper.h"
 #include "game/platform/AdmobPlug.h"
+#include "game/ui/UIManager.h"
 #include "support/HeadlessFixture.h"
 
 namespace {
@@ -236,4 +242,62 @@ TEST_F(AdmobPlugTest, LeavingTheAppFromAnInterstitialIsPosted) {
     ad->RaiseLeavingApplication();
     ASSERT_EQ(m_listMessages.size(), 1u);
     EXPECT_EQ(m_listMessages[0], "OnInterstitialLeaveApp sender=Interstitial#1 args=left\n");
+}
+
+// The wrapper over the desktop house-ad client in the running game: an interstitial on screen
+// stays there when the schedule requests the next one and releases it.
+namespace {
+
+class AdmobPlugHouseAdTest : public AdmobPlugTest {
+protected:
+    void SetUp() override {
+        AdmobPlugTest::SetUp();
+        engine::HouseAdClient::Options options;
+        options.nLoadDelayMs = 0;
+        engine::ServiceClients::SetAdClient(std::make_shared<engine::HouseAdClient>(options));
+        engine::Platform::SetLanguageTag("en");
+        VarnelUI::UIManager::Instance().Reset();
+        StartScene::Build(GetScene());
+        Step(2);
+    }
+    void TearDown() override {
+        VarnelUI::UIManager::Instance().Reset();
+        AdmobPlugTest::TearDown();
+    }
+    static engine::Node* Overlay() {
+        engine::Node* node = engine::Scene::Active()->FindNode(engine::HouseAdClient::OVERLAY_NODE_NAME);
+        return node && !node->IsDestroyRequested() ? node : nullptr;
+    }
+    // Frames (with a little sleep for the loading thread) until the wrapper has an ad ready.
+    bool StepUntilLoaded(AdmobPlug* plug) {
+        for (int i = 0; i < 2000 && plug->GetInterstitialState() != AD_STATE::LOAD_FINISH; ++i) {
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return plug->GetInterstitialState() == AD_STATE::LOAD_FINISH;
+    }
+};
+
+}  // namespace
+
+TEST_F(AdmobPlugHouseAdTest, AShownInterstitialStaysUntilClosedWhenTheNextOneIsRequested) {
+    AdmobPlug* plug = AdmobPlug::Instance();
+    ASSERT_NE(plug, nullptr);
+    StepTo(20.5f);
+    ASSERT_TRUE(StepUntilLoaded(plug));
+    plug->ShowAD();
+    Step();
+    engine::Node* shown = Overlay();
+    ASSERT_NE(shown, nullptr);
+
+    // Twenty seconds on, the schedule requests (and loads) the next interstitial.
+    const float fSecondRequest = engine::Time::GetTime() + 21;
+    StepTo(fSecondRequest);
+    ASSERT_TRUE(StepUntilLoaded(plug));
+    EXPECT_EQ(Overlay(), shown) << "releasing the shown ad took it off the screen";
+
+    // Only the player's close ends it.
+    Tap({360 + 285, 640 + 555});
+    Step();
+    EXPECT_EQ(Overlay(), nullptr);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -15,7 +19,36 @@ using testsupport::WriteFile;
 
 using testsupport::ErrorLog;
 
-namespace {}  // namespace
+namespace {
+
+// Writes beyond `bytes` fail (EFBIG) while it lives; the signal for it is ignored meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
 
 TEST(TextModifier, ReplaceChangesOnlyTheFirstOccurrence) {
     struct Case {
@@ -149,12 +182,27 @@ TEST(TextModifier, WriteThatCannotBeDoneKeepsTheOldContent) {
     testsupport::TempDir dir;
     std::string path = dir.File("f.txt");
     WriteFile(path, "abc\n");
-    // A folder where the temporary file would go makes the write fail before anything is replaced.
-    std::filesystem::create_directory(path + ".tmp");
+    // A file size limit below the new text makes the write fail before anything is replaced.
     ErrorLog log;
     TextModifier modifier(path);
-    modifier.Replace("b", "x");
+    {
+        FileSizeLimit limit(2);
+        modifier.Replace("b", "x");
+    }
     EXPECT_EQ(ReadFile(path), "abc\n");
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"f.txt"}) << "the temporary file is left behind";
     ASSERT_EQ(log.Texts().size(), 1u);
     EXPECT_NE(log.Texts()[0].find(path), std::string::npos);
+}
+
+TEST(TextModifier, AnotherFilesTemporaryNameIsLeftAlone) {
+    testsupport::TempDir dir;
+    std::string path = dir.File("f.txt");
+    WriteFile(path, "abc\n");
+    WriteFile(path + ".tmp", "someone else's\n");
+    TextModifier modifier(path);
+    modifier.Replace("b", "x");
+    EXPECT_EQ(ReadFile(path), "axc\n");
+    EXPECT_EQ(ReadFile(path + ".tmp"), "someone else's\n");
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"f.txt", "f.txt.tmp"}));
 }
