@@ -116,10 +116,19 @@ async function DragRow(page, cubes, tile, line) {
   Check(shifted(after, 0) > CHANGED, 'after the release the row is back where it started');
 }
 
-async function Autoplay(browser, origin, size, speed, log) {
+// `webShare`: the page gets a Web Share API of the test's own (headless Chromium on Linux has none),
+// and the share on the end screen must go to it; otherwise it must go to the clipboard.
+async function Autoplay(browser, origin, size, speed, log, webShare) {
   const label = `${size}x${size}`;
-  const page = await Open(browser, origin,
-    `?autoplay&autoplay-size=${size}&autoplay-speed=${speed}&frames-out=/frames&layout-out=/layout.json`, log);
+  const page = await H.PhonePage(browser, log);
+  if (webShare) {
+    await page.evaluateOnNewDocument(() => {
+      navigator.share = (data) => { window.sharedData = data; return Promise.resolve(); };
+    });
+  }
+  await page.goto(origin + '/' +
+    `?autoplay&autoplay-size=${size}&autoplay-speed=${speed}&frames-out=/frames&layout-out=/layout.json`);
+  await H.WaitFirstFrame(page);
   const pattern = new RegExp(`autoplay round 1: ${size} x ${size} (won|lost), score (-?\\d+)`);
   const line = await H.WaitFor(() => log.map((m) => m.text).find((t) => pattern.test(t)), 30 * size + 30,
                                `the ${label} round to end`, 250);
@@ -137,6 +146,15 @@ async function Autoplay(browser, origin, size, speed, log) {
   }
   Check(shot.Spread(...panel) > 8, 'the end screen panel is empty');
   await SaveShot(page, `web-end-${label}.png`);
+
+  await H.TapControl(page, 'DlgGameEndShow', 'Panel/Share');
+  const shared = await H.WaitFor(() => page.evaluate(async (viaWebShare) => {
+    if (viaWebShare) return window.sharedData ? window.sharedData.title + '\n' + window.sharedData.text : null;
+    return navigator.clipboard.readText().catch(() => null);
+  }, webShare), 10, 'the share to arrive');
+  Check(shared.includes(score), `the shared text does not carry the score ${score}: ${JSON.stringify(shared)}`);
+  const copied = await page.evaluate(() => Module.lastCopy || null);
+  if (webShare) Check(copied === null, `with Web Share the text also went to the clipboard: ${copied}`);
   await page.close();
   return Number(score);
 }
@@ -145,6 +163,8 @@ async function Autoplay(browser, origin, size, speed, log) {
   const server = await H.StartServer();
   const profile = H.TempProfile();
   const browser = await H.LaunchBrowser(profile);
+  await browser.defaultBrowserContext().overridePermissions(server.origin, ['clipboard-read', 'clipboard-write',
+                                                                          'clipboard-sanitized-write']);
   const log = [];
   const scores = [];
   let page;
@@ -203,11 +223,11 @@ async function Autoplay(browser, origin, size, speed, log) {
     });
     if (page) await page.close();
 
-    await Case('the self-playing mode wins a 3 x 3 round and the end screen shows', async () => {
-      scores.push(await Autoplay(browser, server.origin, 3, 2, log));
+    await Case('the self-playing mode wins a 3 x 3 round, the end screen shows, its share goes to the clipboard', async () => {
+      scores.push(await Autoplay(browser, server.origin, 3, 2, log, false));
     });
-    await Case('the self-playing mode wins a 5 x 5 round and the end screen shows', async () => {
-      scores.push(await Autoplay(browser, server.origin, 5, 12, log));
+    await Case('the self-playing mode wins a 5 x 5 round, the end screen shows, its share goes to Web Share', async () => {
+      scores.push(await Autoplay(browser, server.origin, 5, 12, log, true));
     });
 
     await Case('after a reload the best score and the leaderboard are still there', async () => {
