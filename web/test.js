@@ -178,6 +178,25 @@ async function Autoplay(browser, origin, size, speed, log, webShare) {
       await SaveShot(page, 'web-title.png');
     });
 
+    await Case('a second tab on the same storage is refused, the first plays on', async () => {
+      const second = [];
+      const tab = await H.PhonePage(browser, second);
+      let alerted = null;
+      tab.on('dialog', (d) => { alerted = d.message(); d.dismiss(); });
+      await tab.goto(server.origin + '/');
+      const refusal = await H.WaitFor(() => second.find((m) => /Tilvana is not started/.test(m.text)), 30,
+                                      'the second tab to refuse');
+      Check(/another tab/.test(refusal.text), `the second tab says: ${refusal.text}`);
+      await H.WaitFor(() => alerted, 10, 'the refusal to be shown');
+      const status = await tab.evaluate(() => document.getElementById('status').textContent);
+      Check(/another tab/.test(status), `the second tab's page shows: ${status}`);
+      Check(!(await tab.evaluate(() => Module.firstFrameAt)), 'the second tab started the game');
+      await tab.close();
+      const heading = await H.Region(page, 'DlgMainMenu', 'TitleEnglish');
+      const still = await H.Capture(page);
+      Check(still.Spread(...heading) > 10, 'the first tab no longer shows the title');
+    });
+
     await Case('the manifest and the offline worker are there', async () => {
       const manifest = await page.evaluate(async () => {
         const link = document.querySelector('link[rel=manifest]');
