@@ -246,7 +246,7 @@ async function Autoplay(browser, origin, size, speed, log, webShare) {
       scores.push(await Autoplay(browser, server.origin, 3, 2, log, false));
     });
     await Case('the self-playing mode wins a 5 x 5 round, the end screen shows, its share goes to Web Share', async () => {
-      scores.push(await Autoplay(browser, server.origin, 5, 12, log, true));
+      scores.push(await Autoplay(browser, server.origin, 5, 20, log, true));
     });
 
     await Case('after a reload the best score and the leaderboard are still there', async () => {
