@@ -200,7 +200,7 @@ void CheckEveryScreen(TextContrastTest& t, const std::function<void(engine::Node
 
     UserDataMgr::Instance().SetShowNumbers(true);
     DlgCubeArray* board = ui.OpenDialog<DlgCubeArray>();
-    board->StartGame("Textures/Image/Image_3", 4);
+    board->StartGame("Textures/Image/Image_3", 3);
     wait(1);
     // The countdown label sets its colour every frame of a round: it is measured once the round is over.
     for (const char* path : {"Board", "Moves", "Undo", "Hint"})
@@ -208,20 +208,21 @@ void CheckEveryScreen(TextContrastTest& t, const std::function<void(engine::Node
     // The hint's arrow lies over the tiles (and may hide a number while it shows): its count is measured.
     ASSERT_TRUE(board->RequestHint());
     for (int i = 0; i < 200 && !board->GetShownHint(); ++i) wait(0.02f);
+    ASSERT_TRUE(board->GetShownHint().has_value()) << "the hint did not show";
     if (const char* dir = std::getenv("TILVANA_CONTRAST_SHOT")) t.Shot(std::string(dir) + "/board.png");
     check(board->GetNode()->Find("Board/HintArrow/Arrow"), "board, the hint's arrow");
     // A won round: the countdown stands in white.
-    BoardLogic::Board top = BoardLogic::Board::Solved(4);
-    BoardLogic::SliceRowOrCol(top, true, 3, 1);
+    BoardLogic::Board top = BoardLogic::Board::Solved(3);
+    BoardLogic::SliceRowOrCol(top, true, 2, 1);
     ASSERT_TRUE(board->SetBoard(top));
-    ASSERT_TRUE(board->TurnLine(false, 3, 1));
+    ASSERT_TRUE(board->TurnLine(false, 2, 1));
     wait(1);
     ASSERT_NE(ui.GetDialog<DlgGameEndShow>(), nullptr);
     check(ui.GetDialog<DlgGameEndShow>()->GetNode(), "end screen of a won round");
     ui.CloseDlg<DlgGameEndShow>();
     check(board->GetNode()->Find("Timer"), "board, countdown");
     // A lost round: the countdown stands at 0 in red.
-    board->StartGame("Textures/Image/Image_3", 4);
+    board->StartGame("Textures/Image/Image_3", 3);
     engine::Time::SetTimeScale(20);
     for (int i = 0; i < 5000 && board->IsPlaying(); ++i) wait(0.05f);
     engine::Time::SetTimeScale(1);
@@ -232,10 +233,10 @@ void CheckEveryScreen(TextContrastTest& t, const std::function<void(engine::Node
     check(board->GetNode()->Find("Timer"), "board, countdown run out");
     // A relaxed round: the time used.
     GlobalData::bRelaxed = true;
-    board->StartGame("Textures/Image/Image_3", 4);
+    board->StartGame("Textures/Image/Image_3", 3);
     wait(3);
     ASSERT_TRUE(board->SetBoard(top));
-    ASSERT_TRUE(board->TurnLine(false, 3, 1));
+    ASSERT_TRUE(board->TurnLine(false, 2, 1));
     wait(1);
     check(ui.GetDialog<DlgGameEndShow>()->GetNode(), "end screen of a relaxed round");
     ui.CloseDlg<DlgGameEndShow>();
