@@ -30,6 +30,7 @@
 #include "game/dialogs/DlgSelectImage.h"
 #include "game/dialogs/DlgSelectStage.h"
 #include "game/dialogs/DlgShare.h"
+#include "game/platform/AdmobPlug.h"
 #include "game/ui/UIManager.h"
 #include "support/HeadlessFixture.h"
 
@@ -67,6 +68,8 @@ protected:
         engine::Random::Seed(20241225);
         StartScene::Build(GetScene());
         StepSeconds(1);
+        // The interstitial after a round comes in its own time: it would cover the screens measured here.
+        if (AdmobPlug* ads = AdmobPlug::Instance()) ads->SetEnable(false);
     }
     void TearDown() override {
         UIManager::Instance().Reset();
