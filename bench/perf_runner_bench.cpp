@@ -14,6 +14,8 @@
 //                          medians of several runs, interleaved
 //   capture_png_ratio      the end-of-round capture of the 8 x 8 board (render to a target, read back,
 //                          encode, write the PNG) over IMG_SavePNG writing the same pixels
+//   exit_ms                milliseconds from the quit of a headless game that has played a sound to
+//                          its process's end (the reference: the same with the audio device closed)
 //   peak_rss_8x8           peak resident memory of `tilvana --headless --autoplay --autoplay-size 8`
 //                          playing one whole round (wait4's ru_maxrss)
 //
@@ -50,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
 #include "engine/core/Random.h"
@@ -60,6 +63,7 @@
 #include "engine/render/Png.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Config.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/app/StartScene.h"
@@ -336,6 +340,46 @@ std::string SelfFolder() {
     return ec ? std::string(".") : self.parent_path().string();
 }
 
+// The exit child: the real start scene headless, one sound played, a few frames; then it prints the
+// monotonic time at which it quits and ends (engine shut down, process gone).
+int ExitChild(bool leaveAudio) {
+    const std::string folder = MakeTempFolder("tilvana-perf-exit");
+    {
+        engine::EngineConfig config = Game::HeadlessConfig();
+        config.processEndsAtShutdown = leaveAudio;
+        bench::BenchGame game(0, folder, config);
+        if (!game.IsReady()) return 1;
+        auto clip = engine::Resources::LoadAudioClip("SoundEffect/Click");
+        engine::Node* node = engine::Node::Create("sound");
+        auto* source = node ? node->AddComponent<engine::AudioSource>() : nullptr;
+        if (!clip || !source) return 1;
+        source->SetClip(clip);
+        source->Play();
+        game.Step(10);
+        std::printf("quit_at %.6f\n", WallNow());
+        std::fflush(stdout);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
+// Milliseconds from the exit child's quit to its reaped end; medians of `runs`.
+double MeasureExit(const std::string& self, bool leaveAudio, int runs) {
+    std::vector<double> samples;
+    for (int i = 0; i < runs; ++i) {
+        FILE* pipe = popen(("exec '" + self + "' --exit-child " + (leaveAudio ? "1" : "0")).c_str(), "r");
+        if (!pipe) return 0;
+        double quitAt = 0;
+        char line[256];
+        while (std::fgets(line, sizeof(line), pipe)) std::sscanf(line, "quit_at %lf", &quitAt);
+        const bool ok = pclose(pipe) == 0;
+        const double end = WallNow();
+        if (!ok || quitAt <= 0) return 0;
+        samples.push_back((end - quitAt) * 1e3);
+    }
+    return Median(samples);
+}
+
 struct FreshDrag {
     bool ok = false;
     double median = 0, p99 = 0, news = 0, mallocs = 0, frames = 0;
@@ -377,6 +421,11 @@ int main(int argc, char** argv) {
     int dragOnly = 0;  // profiling: only the drag on this N x N board
     std::string tilvana = SelfFolder() + "/../tilvana";
     std::string bare = SelfFolder() + "/bare_sdl_frame";
+    if (argc == 3 && std::strcmp(argv[1], "--exit-child") == 0) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        return ExitChild(std::atoi(argv[2]) != 0);
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--quick") quick = true;
@@ -491,6 +540,14 @@ int main(int argc, char** argv) {
         std::printf("start-up: %s or %s did not run\n", tilvana.c_str(), bare.c_str());
     }
 
+    // Exit: from the quit to the process's end, after a sound has played.
+    const std::string self = SelfFolder() + "/perf_runner_bench";
+    const double exitLeaving = MeasureExit(self, true, quick ? 3 : 7);
+    const double exitWaiting = MeasureExit(self, false, quick ? 3 : 7);
+    std::printf("quit to process end after a sound (median of %d): %.1f ms leaving the audio device to the system, "
+                "%.1f ms closing it (Mix_CloseAudio waits for the audio thread)\n",
+                quick ? 3 : 7, exitLeaving, exitWaiting);
+
     // 5: a whole 8 x 8 round played by the self-playing mode, in a child process.
     const std::string roundData = MakeTempFolder("tilvana-perf-round");
     const ChildRun round = RunChild({tilvana, "--headless", "--autoplay", "--autoplay-size", "8", "--autoplay-speed",
@@ -508,6 +565,7 @@ int main(int argc, char** argv) {
     PrintFigure("drag_allocs_per_frame", f8.ok && f8.frames > 0, f8.frames > 0 ? f8.mallocs / f8.frames : 0,
                 "allocs", "0", "%.3f");
     PrintFigure("startup_ratio", startOk && bareStart > 0, bareStart > 0 ? ourStart / bareStart : 0, "x", "2", "%.2f");
+    PrintFigure("exit_ms", exitLeaving > 0, exitLeaving, "ms", "10", "%.1f");
     PrintFigure("capture_png_ratio", capture.ok && capture.theirs > 0,
                 capture.theirs > 0 ? capture.ours / capture.theirs : 0, "x", "0.4", "%.3f");
     PrintFigure("peak_rss_8x8", round.ok && roundPlayed, round.maxRssKb / 1024.0, "MB", "100", "%.1f");

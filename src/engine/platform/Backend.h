@@ -21,6 +21,8 @@ struct EngineConfig {
     float headlessFrameTime = 1.0f / 60.0f;  // fixed frame time of the headless backend
     bool vsync = true;
     std::string title = "Tilvana";
+    // The process ends right after Shutdown: the audio device is not waited for.
+    bool processEndsAtShutdown = false;
 };
 
 class Backend {
