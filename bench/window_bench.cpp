@@ -49,6 +49,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/platform/WindowBackend.h"
 #include "engine/render/DrawList.h"
+#include "game/app/GameConfig.h"
 #include "game/dialogs/DlgSelectStage.h"
 #include "game/ui/UIManager.h"
 #include "support/AllocCount.h"
@@ -59,7 +60,7 @@ namespace {
 // ---- [Children] -----------------------------------------------------------------------------------
 
 engine::EngineConfig WindowConfig(int width, int height) {
-    engine::EngineConfig config;
+    engine::EngineConfig config = GameConfig::MakeEngineConfig();
     config.windowWidth = width;
     config.windowHeight = height;
     return config;
