@@ -108,6 +108,11 @@ DbError OpenAndLoad(const std::string& path, DbHandle& db, ValueMap& values) {
     // SQLite falls back to read-only for a file it may not write; such a store could never be saved.
     if (sqlite3_db_readonly(db.get(), "main") == 1) return {SQLITE_READONLY, "the file is read-only"};
 
+    // A newer game's file may hold more; what this version reads holds nothing else.
+    const int version = sqlite::UserVersion(db.get());
+    if (version < 0) return ErrorOf(db.get(), sqlite3_errcode(db.get()));
+    if (version > SCHEMA_VERSION)
+        return {SQLITE_CANTOPEN, "written by a newer version of the game (schema " + std::to_string(version) + ")"};
     int schemaError = SQLITE_OK;
     std::string foreign = sqlite::ForeignSchemaObject(db.get(), SCHEMA, schemaError);
     if (schemaError != SQLITE_OK) return ErrorOf(db.get(), schemaError);
@@ -124,11 +129,6 @@ DbError OpenAndLoad(const std::string& path, DbHandle& db, ValueMap& values) {
     if (!verdict || std::string_view(verdict) != "ok")
         return {SQLITE_CORRUPT, std::string("integrity check: ") + (verdict ? verdict : "no answer")};
     check.reset();
-
-    const int version = sqlite::UserVersion(db.get());
-    if (version < 0) return ErrorOf(db.get(), sqlite3_errcode(db.get()));
-    if (version > SCHEMA_VERSION)
-        return {SQLITE_CANTOPEN, "written by a newer version of the game (schema " + std::to_string(version) + ")"};
     if (auto err = Migrate(db.get(), version); err.Failed()) return err;
 
     StmtHandle select;
