@@ -17,6 +17,7 @@
 #include "engine/platform/ScreenCapture.h"
 #include "engine/resources/Config.h"
 #include "game/app/AutoPlayer.h"
+#include "game/app/GameConfig.h"
 #include "game/app/LayoutDump.h"
 #include "game/app/StartScene.h"
 #include "game/core/LogMgr.h"
@@ -106,6 +107,9 @@ int main(int argc, char** argv) {
                    "keep this JSON file up to date with the screen rectangles of the open dialogs' nodes");
     CLI11_PARSE(app, argc, argv);
 
+    engine::EngineConfig config = GameConfig::MakeEngineConfig();
+    // The data folder's name is needed before the engine starts: the configuration is read from it.
+    engine::Platform::SetIdentity(config.identity);
     if (!dataDir.empty()) engine::Platform::SetDataFolder(dataDir);
     if (!lang.empty()) engine::Platform::SetLanguageTag(lang);
     std::string lockDetail;
@@ -124,7 +128,6 @@ int main(int argc, char** argv) {
     }
     engine::Config::Load(configFile);
 
-    engine::EngineConfig config;
     config.headless = headless;
     config.windowWidth = width;
     config.windowHeight = height;

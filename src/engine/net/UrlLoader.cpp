@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Strings.h"
 #include "engine/platform/HttpTransfer.h"
 #include "engine/platform/LocalFile.h"
 
@@ -61,14 +62,6 @@ struct UrlLoaderRegistry {
 };
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // "%20"-style escapes decoded; malformed escapes are kept as they are.
 std::string PercentDecode(std::string_view text) {
@@ -142,7 +135,8 @@ void UrlLoader::Fail(std::string error) {
 
 void UrlLoader::StartHttp() {
     std::string error;
-    std::unique_ptr<HttpTransfer> http = HttpTransfer::Start(m_strUrl, m_options.timeoutSeconds, m_options.maxBytes, error);
+    std::unique_ptr<HttpTransfer> http =
+        HttpTransfer::Start(m_strUrl, m_options.timeoutSeconds, m_options.maxBytes, error);
     if (!http) {
         Fail(error);
         return;

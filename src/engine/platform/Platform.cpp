@@ -9,12 +9,14 @@
 #include <system_error>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Strings.h"
 
 namespace engine {
 
 namespace {
 
 struct PlatformState {
+    AppIdentity identity;
     std::string dataFolder;
     std::string assetsFolder = TILVANA_ASSETS_DIR;
     SystemLanguage language = SystemLanguage::English;
@@ -53,13 +55,15 @@ void Platform::SetDataFolder(std::string folder) {
     State().dataFolder = std::move(folder);
 }
 
+const AppIdentity& Platform::GetIdentity() { return State().identity; }
+void Platform::SetIdentity(AppIdentity identity) { State().identity = std::move(identity); }
+
 const std::string& Platform::GetAssetsFolder() { return State().assetsFolder; }
 void Platform::SetAssetsFolder(std::string folder) { State().assetsFolder = std::move(folder); }
 
 SystemLanguage Platform::LanguageFromTag(const std::string& raw) {
-    std::string tag = raw;
-    std::transform(tag.begin(), tag.end(), tag.begin(),
-                   [](unsigned char c) { return c == '_' ? '-' : static_cast<char>(std::tolower(c)); });
+    std::string tag = Lower(raw);
+    std::replace(tag.begin(), tag.end(), '_', '-');
     if (auto dot = tag.find('.'); dot != std::string::npos) tag.resize(dot);  // "zh_CN.UTF-8"
     if (tag.rfind("zh", 0) == 0) {
         if (tag == "zh") return SystemLanguage::Chinese;
