@@ -6,8 +6,9 @@
 //   figure web_first_title_frame        navigation start to the first presented title frame on
 //                                       127.0.0.1, beside the desktop build's start-up to its first
 //                                       frame (build/tilvana --headless --frames 1, spawn to exit)
-//   figure web_drag_8x8_frame_time      median time between animation frames while an 8 x 8 row is
-//                                       dragged (p95 beside it), beside the same page's idle title
+//   figure web_drag_8x8_frame_time      mean time between animation frames while an 8 x 8 row is
+//                                       dragged (median and p95 beside it), beside the same page's
+//                                       title screen left alone
 //   node bench/web_figures.js [--loads N]
 'use strict';
 const fs = require('fs');
@@ -61,7 +62,8 @@ async function FrameTimes(page, ms, during) {
   if (during) await during();
   await new Promise((r) => setTimeout(r, ms + 200));
   const times = await page.evaluate(() => window.frameTimes.slice(1));
-  return { median: Median(times), p95: Quantile(times, 0.95), count: times.length };
+  const mean = times.reduce((a, b) => a + b, 0) / times.length;
+  return { mean, median: Median(times), p95: Quantile(times, 0.95), count: times.length };
 }
 
 async function ToBoard8(page) {
@@ -134,9 +136,9 @@ async function ToBoard8(page) {
     if (desktop.length) console.log(`reference desktop_start_to_first_frame ${Median(desktop).toFixed(0)} ms`);
     console.log(`figure web_first_title_frame ${first.toFixed(0)} ms goal 3000` +
                 (desktop.length ? ` (${(first / Median(desktop)).toFixed(1)} x the desktop start-up)` : ''));
-    console.log(`reference web_idle_title_frame_time ${idle.median.toFixed(1)} ms (p95 ${idle.p95.toFixed(1)})`);
-    console.log(`figure web_drag_8x8_frame_time ${drag.median.toFixed(1)} ms goal 33.3 (p95 ${drag.p95.toFixed(1)} ms, ` +
-                `${drag.count} frames)`);
+    const text = (t) => `median ${t.median.toFixed(1)} ms, p95 ${t.p95.toFixed(1)} ms, ${t.count} frames`;
+    console.log(`reference web_title_frame_time ${idle.mean.toFixed(1)} ms (${text(idle)})`);
+    console.log(`figure web_drag_8x8_frame_time ${drag.mean.toFixed(1)} ms goal 33.3 (${text(drag)})`);
   } finally {
     await server.stop();
   }

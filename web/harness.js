@@ -9,7 +9,8 @@ const { PNG } = require('pngjs');
 const puppeteer = require('puppeteer-core');
 
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-const SITE = process.env.TILVANA_SITE || path.join(__dirname, '..', 'build-web', 'site');
+const SITE = process.env.TILVANA_SITE ||
+  path.join(process.env.BUILD_WEB || path.join(__dirname, '..', 'build-web'), 'site');
 
 function Check(ok, message) {
   if (!ok) throw new Error(message);

@@ -50,6 +50,20 @@
       }
     },
     preRun: [function () {
+      // One copy of the game per storage: a second tab is refused, as a second copy on one data
+      // folder is on the desktop. The lock is held until the tab goes.
+      if (navigator.locks) {
+        Module.addRunDependency('instance-lock');
+        navigator.locks.request('tilvana-data', { ifAvailable: true }, function (lock) {
+          Module.instanceLock = lock ? 'held' : 'other';
+          if (!lock) {
+            statusEl.textContent = 'Tilvana is already open in another tab.';
+            fillEl.parentNode.style.display = 'none';
+          }
+          Module.removeRunDependency('instance-lock');
+          return lock ? new Promise(function () {}) : null;
+        });
+      }
       FS.mkdir('/data');
       FS.mount(IDBFS, {}, '/data');
       Module.addRunDependency('data-folder');

@@ -116,10 +116,19 @@ async function DragRow(page, cubes, tile, line) {
   Check(shifted(after, 0) > CHANGED, 'after the release the row is back where it started');
 }
 
-async function Autoplay(browser, origin, size, speed, log) {
+// `webShare`: the page gets a Web Share API of the test's own (headless Chromium on Linux has none),
+// and the share on the end screen must go to it; otherwise it must go to the clipboard.
+async function Autoplay(browser, origin, size, speed, log, webShare) {
   const label = `${size}x${size}`;
-  const page = await Open(browser, origin,
-    `?autoplay&autoplay-size=${size}&autoplay-speed=${speed}&frames-out=/frames&layout-out=/layout.json`, log);
+  const page = await H.PhonePage(browser, log);
+  if (webShare) {
+    await page.evaluateOnNewDocument(() => {
+      navigator.share = (data) => { window.sharedData = data; return Promise.resolve(); };
+    });
+  }
+  await page.goto(origin + '/' +
+    `?autoplay&autoplay-size=${size}&autoplay-speed=${speed}&frames-out=/frames&layout-out=/layout.json`);
+  await H.WaitFirstFrame(page);
   const pattern = new RegExp(`autoplay round 1: ${size} x ${size} (won|lost), score (-?\\d+)`);
   const line = await H.WaitFor(() => log.map((m) => m.text).find((t) => pattern.test(t)), 30 * size + 30,
                                `the ${label} round to end`, 250);
@@ -137,6 +146,15 @@ async function Autoplay(browser, origin, size, speed, log) {
   }
   Check(shot.Spread(...panel) > 8, 'the end screen panel is empty');
   await SaveShot(page, `web-end-${label}.png`);
+
+  await H.TapControl(page, 'DlgGameEndShow', 'Panel/Share');
+  const shared = await H.WaitFor(() => page.evaluate(async (viaWebShare) => {
+    if (viaWebShare) return window.sharedData ? window.sharedData.title + '\n' + window.sharedData.text : null;
+    return navigator.clipboard.readText().catch(() => null);
+  }, webShare), 10, 'the share to arrive');
+  Check(shared.includes(score), `the shared text does not carry the score ${score}: ${JSON.stringify(shared)}`);
+  const copied = await page.evaluate(() => Module.lastCopy || null);
+  if (webShare) Check(copied === null, `with Web Share the text also went to the clipboard: ${copied}`);
   await page.close();
   return Number(score);
 }
@@ -145,6 +163,8 @@ async function Autoplay(browser, origin, size, speed, log) {
   const server = await H.StartServer();
   const profile = H.TempProfile();
   const browser = await H.LaunchBrowser(profile);
+  await browser.defaultBrowserContext().overridePermissions(server.origin, ['clipboard-read', 'clipboard-write',
+                                                                          'clipboard-sanitized-write']);
   const log = [];
   const scores = [];
   let page;
@@ -156,6 +176,25 @@ async function Autoplay(browser, origin, size, speed, log) {
       Check(size[2] === 390 && size[3] === 844, `the canvas covers ${size[2]} x ${size[3]} of the 390 x 844 viewport`);
       await WaitTitle(page);
       await SaveShot(page, 'web-title.png');
+    });
+
+    await Case('a second tab on the same storage is refused, the first plays on', async () => {
+      const second = [];
+      const tab = await H.PhonePage(browser, second);
+      let alerted = null;
+      tab.on('dialog', (d) => { alerted = d.message(); d.dismiss(); });
+      await tab.goto(server.origin + '/');
+      const refusal = await H.WaitFor(() => second.find((m) => /Tilvana is not started/.test(m.text)), 30,
+                                      'the second tab to refuse');
+      Check(/another tab/.test(refusal.text), `the second tab says: ${refusal.text}`);
+      await H.WaitFor(() => alerted, 10, 'the refusal to be shown');
+      const status = await tab.evaluate(() => document.getElementById('status').textContent);
+      Check(/another tab/.test(status), `the second tab's page shows: ${status}`);
+      Check(!(await tab.evaluate(() => Module.firstFrameAt)), 'the second tab started the game');
+      await tab.close();
+      const heading = await H.Region(page, 'DlgMainMenu', 'TitleEnglish');
+      const still = await H.Capture(page);
+      Check(still.Spread(...heading) > 10, 'the first tab no longer shows the title');
     });
 
     await Case('the manifest and the offline worker are there', async () => {
@@ -203,11 +242,11 @@ async function Autoplay(browser, origin, size, speed, log) {
     });
     if (page) await page.close();
 
-    await Case('the self-playing mode wins a 3 x 3 round and the end screen shows', async () => {
-      scores.push(await Autoplay(browser, server.origin, 3, 2, log));
+    await Case('the self-playing mode wins a 3 x 3 round, the end screen shows, its share goes to the clipboard', async () => {
+      scores.push(await Autoplay(browser, server.origin, 3, 2, log, false));
     });
-    await Case('the self-playing mode wins a 5 x 5 round and the end screen shows', async () => {
-      scores.push(await Autoplay(browser, server.origin, 5, 12, log));
+    await Case('the self-playing mode wins a 5 x 5 round, the end screen shows, its share goes to Web Share', async () => {
+      scores.push(await Autoplay(browser, server.origin, 5, 20, log, true));
     });
 
     await Case('after a reload the best score and the leaderboard are still there', async () => {
