@@ -144,6 +144,7 @@ bool SizeResults::EnsureOpen() {
         if (path != m_strPath) {
             Close();
             m_strPath = path;
+            m_bOpenFailReported = false;
         }
     }
     if (m_db) return true;
@@ -152,11 +153,16 @@ bool SizeResults::EnsureOpen() {
         DbHandle db;
         std::string message;
         if (engine::sqlite::OpenFile(m_strPath, BUSY_TIMEOUT_MS, db, message) != SQLITE_OK) {
-            EngineLog::Error("SizeResults: cannot open " + m_strPath + ": " + message);
+            // Said once for the file; every later use tries again quietly.
+            if (!m_bOpenFailReported)
+                EngineLog::Error("SizeResults: cannot open " + m_strPath + ": " + message +
+                                 "; the results of this session are not kept");
+            m_bOpenFailReported = true;
             return false;
         }
         const OpenError err = BringUpToDate(db.get());
         if (!err.Failed()) {
+            m_bOpenFailReported = false;
             m_db = std::make_unique<Db>();
             m_db->handle = std::move(db);
             return true;
@@ -166,8 +172,10 @@ bool SizeResults::EnsureOpen() {
         const bool bRegular =
             std::filesystem::symlink_status(m_strPath, ec).type() == std::filesystem::file_type::regular;
         if (!engine::sqlite::IsDamage(err.code) || !bRegular || attempt > 0) {
-            EngineLog::Error("SizeResults: " + m_strPath + " is not usable now (" + err.message +
-                             "); the results of this session are not kept");
+            if (!m_bOpenFailReported)
+                EngineLog::Error("SizeResults: " + m_strPath + " is not usable now (" + err.message +
+                                 "); the results of this session are not kept");
+            m_bOpenFailReported = true;
             return false;
         }
         std::string error;
