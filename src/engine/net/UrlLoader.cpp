@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/platform/HttpTransfer.h"
 
 namespace engine {
@@ -247,13 +248,7 @@ void UrlLoader::Deliver() {
     std::vector<CompleteCallback> callbacks;
     callbacks.swap(m_listCallbacks);
     for (auto& callback : callbacks) {
-        try {
-            callback(*this);
-        } catch (const std::exception& e) {
-            EngineLog::Exception(std::string("URL load callback failed: ") + e.what());
-        } catch (...) {
-            EngineLog::Exception("URL load callback failed");
-        }
+        Guard::Run("URL load callback", [&] { callback(*this); });
     }
 }
 

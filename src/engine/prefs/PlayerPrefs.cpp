@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/LogOnce.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/SqliteFile.h"
 
@@ -63,8 +64,8 @@ struct Store {
     // Keys changed or deleted since the last save; bClearAll: DeleteAll since the last save.
     std::set<std::string> setDirty;
     bool bClearAll = false;
-    // Save without a file has been reported once already.
-    bool bNoFileReported = false;
+    // That the store has no file is told once per Open (a failed Open itself tells it).
+    LogOnce noFile;
 };
 
 Store& State() {
@@ -198,7 +199,7 @@ bool PlayerPrefs::Open(const std::string& filePath) {
     Store& store = State();
     if (store.db) Close();
     store.strPath = filePath;
-    store.bNoFileReported = false;
+    store.noFile.Reset();
 
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(filePath).parent_path();
@@ -206,10 +207,9 @@ bool PlayerPrefs::Open(const std::string& filePath) {
         std::filesystem::create_directories(parent, ec);
         std::error_code statError;
         if (ec || !std::filesystem::is_directory(parent, statError)) {
-            EngineLog::Error("PlayerPrefs: cannot open " + filePath +
+            store.noFile.Error("PlayerPrefs: cannot open " + filePath +
                              " (folder cannot be made: " + (ec ? ec.message() : std::string("not a folder")) +
                              "); preferences are kept in memory only");
-            store.bNoFileReported = true;
             return false;
         }
     }
@@ -223,27 +223,24 @@ bool PlayerPrefs::Open(const std::string& filePath) {
         std::string moveError;
         std::string aside = MoveAside(filePath, moveError);
         if (aside.empty()) {
-            EngineLog::Error("PlayerPrefs: " + filePath + " is damaged (" + err.message +
+            store.noFile.Error("PlayerPrefs: " + filePath + " is damaged (" + err.message +
                              ") and cannot be moved aside (" + moveError + "); preferences are kept in memory only");
-            store.bNoFileReported = true;
             return false;
         }
         DbError fresh = OpenAndLoad(filePath, db, loaded);
         if (fresh.Failed()) {
             db.reset();
-            EngineLog::Error("PlayerPrefs: " + filePath + " is damaged (" + err.message + "), kept as " + aside +
+            store.noFile.Error("PlayerPrefs: " + filePath + " is damaged (" + err.message + "), kept as " + aside +
                              "; a new store cannot be made (" + fresh.message +
                              "); preferences are kept in memory only");
-            store.bNoFileReported = true;
             return false;
         }
         EngineLog::Error("PlayerPrefs: " + filePath + " is damaged (" + err.message + "); kept as " + aside +
                          " and replaced by an empty store");
     } else if (err.Failed()) {
         db.reset();
-        EngineLog::Error("PlayerPrefs: cannot open " + filePath + " (" + err.message +
+        store.noFile.Error("PlayerPrefs: cannot open " + filePath + " (" + err.message +
                          "); preferences are kept in memory only");
-        store.bNoFileReported = true;
         return false;
     }
 
@@ -262,7 +259,7 @@ void PlayerPrefs::Close() {
     store.dictValues.clear();
     store.setDirty.clear();
     store.bClearAll = false;
-    store.bNoFileReported = false;
+    store.noFile.Reset();
     store.strPath.clear();
 }
 
@@ -327,10 +324,7 @@ void PlayerPrefs::DeleteAll() {
 bool PlayerPrefs::Save() {
     Store& store = State();
     if (!store.db) {
-        if (!store.bNoFileReported) {
-            EngineLog::Warning("PlayerPrefs: no store file is open; changes are kept in memory only");
-            store.bNoFileReported = true;
-        }
+        store.noFile.Warning("PlayerPrefs: no store file is open; changes are kept in memory only");
         return false;
     }
     if (!HasUnsavedChanges()) return true;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/platform/Platform.h"
 
 namespace engine {
@@ -33,13 +34,15 @@ void MergeFile(const std::string& file, bool required) {
     std::ifstream in(file);
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        auto j = nlohmann::json::parse(ss.str());
-        if (!j.is_object()) throw std::runtime_error("the top level is not an object");
-        Merge(Data(), j);
-    } catch (const std::exception& e) {
-        EngineLog::Error("Config: " + file + " is damaged and was skipped: " + e.what());
-    }
+    std::string error;
+    const bool bRead = Guard::Try(
+        [&] {
+            auto j = nlohmann::json::parse(ss.str());
+            if (!j.is_object()) throw std::runtime_error("the top level is not an object");
+            Merge(Data(), j);
+        },
+        error);
+    if (!bRead) EngineLog::Error("Config: " + file + " is damaged and was skipped: " + error);
 }
 }  // namespace
 

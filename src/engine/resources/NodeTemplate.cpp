@@ -4,6 +4,7 @@
 
 #include "engine/core/ClassInfo.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/RectTransform.h"
 
@@ -156,10 +157,9 @@ std::shared_ptr<const NodeTemplate> NodeTemplate::Parse(const std::string& text,
                                                         std::string& error) {
     auto result = std::shared_ptr<NodeTemplate>(new NodeTemplate());
     result->m_source = source;
-    try {
-        result->m_json = nlohmann::json::parse(text);
-    } catch (const std::exception& e) {
-        error = source + ": <root>: not valid JSON: " + e.what();
+    std::string parseError;
+    if (!Guard::Try([&] { result->m_json = nlohmann::json::parse(text); }, parseError)) {
+        error = source + ": <root>: not valid JSON: " + parseError;
         return nullptr;
     }
     std::string err = Validate(result->m_json, "");

@@ -9,6 +9,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
@@ -79,18 +80,23 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAllSprites(const std::string
     std::string sheet;
     std::string sheetFile = FindFile(path, {".json"});
     if (!sheetFile.empty() && ReadWhole(sheetFile, sheet)) {
-        try {
-            auto j = nlohmann::json::parse(sheet);
-            for (const auto& f : j.at("frames")) {
-                Rect r{f.at("x").get<float>(), f.at("y").get<float>(), f.at("w").get<float>(), f.at("h").get<float>()};
-                Vec2 pivot{f.value("pivotX", 0.5f), f.value("pivotY", 0.5f)};
-                if (auto s = Sprite::Create(texture, r, pivot)) {
-                    s->SetName(f.value("name", std::string()));
-                    sprites.push_back(s);
+        std::string error;
+        const bool bRead = Guard::Try(
+            [&] {
+                auto j = nlohmann::json::parse(sheet);
+                for (const auto& f : j.at("frames")) {
+                    Rect r{f.at("x").get<float>(), f.at("y").get<float>(), f.at("w").get<float>(),
+                           f.at("h").get<float>()};
+                    Vec2 pivot{f.value("pivotX", 0.5f), f.value("pivotY", 0.5f)};
+                    if (auto s = Sprite::Create(texture, r, pivot)) {
+                        s->SetName(f.value("name", std::string()));
+                        sprites.push_back(s);
+                    }
                 }
-            }
-        } catch (const std::exception& e) {
-            EngineLog::Error("Resources: sprite sheet \"" + sheetFile + "\" is damaged: " + e.what());
+            },
+            error);
+        if (!bRead) {
+            EngineLog::Error("Resources: sprite sheet \"" + sheetFile + "\" is damaged: " + error);
             sprites.clear();
         }
     }

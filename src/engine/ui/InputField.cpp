@@ -6,6 +6,7 @@
 #include "engine/ui/InputField.h"
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/EventSystem.h"
@@ -149,11 +150,7 @@ void InputField::EndEdit() {
     if (!self) return;
     auto listeners = m_listEndEdit;
     for (auto& [id, fn] : listeners) {
-        try {
-            fn(text);
-        } catch (const std::exception& e) {
-            EngineLog::Exception(std::string("end-of-edit listener failed: ") + e.what());
-        }
+        Guard::Run("end-of-edit listener", [&] { fn(text); });
     }
 }
 

@@ -11,6 +11,7 @@
 #include <boost/stacktrace.hpp>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 
 // ---- Signature parsing ------------------------------------------------------------------------
 
@@ -177,22 +178,24 @@ std::string ReflectFunc::FrameMarker(std::string_view qualifiedName) {
 
 [[gnu::noinline]] std::string ReflectFunc::GetStackTrace(int skipFrame, int nDepth) {
     std::string text;
-    try {
-        std::size_t skip = skipFrame > 0 ? static_cast<std::size_t>(skipFrame) : 0;
-        boost::stacktrace::stacktrace trace(skip, 1024);
-        std::size_t count = trace.size();
-        std::size_t n =
-            (nDepth >= 1 && static_cast<std::size_t>(nDepth) <= count) ? static_cast<std::size_t>(nDepth) : count;
-        for (std::size_t i = 0; i < n; ++i) {
-            const boost::stacktrace::frame& frame = trace[i];
-            if (frame.empty()) continue;
-            text += FrameLine(frame);
-        }
-        asm volatile("");  // keeps this frame from being folded into its caller's
-    } catch (const std::exception& e) {
-        engine::EngineLog::Error(std::string("ReflectFunc.GetStackTrace failed: ") + e.what());
-    } catch (...) {
-        engine::EngineLog::Error("ReflectFunc.GetStackTrace failed: unknown error");
-    }
+    // Taken here, in this frame, so that `skipFrame` counts from it (the capture throws nothing).
+    const std::size_t skip = skipFrame > 0 ? static_cast<std::size_t>(skipFrame) : 0;
+    boost::stacktrace::stacktrace trace(skip, 1024);
+    asm volatile("");  // keeps this frame from being folded into its caller's
+    std::string error;
+    const bool bNamed = engine::Guard::Try(
+        [&] {
+            std::size_t count = trace.size();
+            std::size_t n = (nDepth >= 1 && static_cast<std::size_t>(nDepth) <= count)
+                                ? static_cast<std::size_t>(nDepth)
+                                : count;
+            for (std::size_t i = 0; i < n; ++i) {
+                const boost::stacktrace::frame& frame = trace[i];
+                if (frame.empty()) continue;
+                text += FrameLine(frame);
+            }
+        },
+        error);
+    if (!bNamed) engine::EngineLog::Error("ReflectFunc.GetStackTrace failed: " + error);
     return text;
 }
