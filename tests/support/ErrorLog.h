@@ -14,12 +14,12 @@ class ErrorLog {
 public:
     explicit ErrorLog(engine::LogType level = engine::LogType::Error) {
         engine::EngineLog::SetEchoToStderr(false);
-        m_nId = engine::EngineLog::Subscribe([this, level](const std::string& text, const std::string&,
-                                                           engine::LogType type) {
-            if (type != level) return;
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_listTexts.push_back(text);
-        });
+        m_nId = engine::EngineLog::Subscribe(
+            [this, level](const std::string& text, const std::string&, engine::LogType type) {
+                if (type != level) return;
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_listTexts.push_back(text);
+            });
     }
     ~ErrorLog() {
         engine::EngineLog::Unsubscribe(m_nId);

@@ -22,9 +22,7 @@ std::vector<Entry>& Entries() {
 }
 }  // namespace
 
-void Sequence::promise_type::unhandled_exception() {
-    Guard::LogFailure("timed sequence", std::current_exception());
-}
+void Sequence::promise_type::unhandled_exception() { Guard::LogFailure("timed sequence", std::current_exception()); }
 
 Sequence& Sequence::operator=(Sequence&& other) noexcept {
     if (this != &other) {

@@ -10,8 +10,7 @@ std::string Guard::Describe(const std::exception_ptr& e) noexcept {
             if (e) std::rethrow_exception(e);
         } catch (const std::exception& ex) {
             return ex.what();
-        } catch (...) {
-        }
+        } catch (...) {}
         return std::string(UNKNOWN);
     } catch (...) {
         return {};  // no memory even for the text

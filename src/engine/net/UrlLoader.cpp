@@ -143,7 +143,8 @@ void UrlLoader::Fail(std::string error) {
 
 void UrlLoader::StartHttp() {
     std::string error;
-    std::unique_ptr<HttpTransfer> http = HttpTransfer::Start(m_strUrl, m_options.timeoutSeconds, m_options.maxBytes, error);
+    std::unique_ptr<HttpTransfer> http =
+        HttpTransfer::Start(m_strUrl, m_options.timeoutSeconds, m_options.maxBytes, error);
     if (!http) {
         Fail(error);
         return;

@@ -208,8 +208,8 @@ bool PlayerPrefs::Open(const std::string& filePath) {
         std::error_code statError;
         if (ec || !std::filesystem::is_directory(parent, statError)) {
             store.noFile.Error("PlayerPrefs: cannot open " + filePath +
-                             " (folder cannot be made: " + (ec ? ec.message() : std::string("not a folder")) +
-                             "); preferences are kept in memory only");
+                               " (folder cannot be made: " + (ec ? ec.message() : std::string("not a folder")) +
+                               "); preferences are kept in memory only");
             return false;
         }
     }
@@ -224,15 +224,15 @@ bool PlayerPrefs::Open(const std::string& filePath) {
         std::string aside = MoveAside(filePath, moveError);
         if (aside.empty()) {
             store.noFile.Error("PlayerPrefs: " + filePath + " is damaged (" + err.message +
-                             ") and cannot be moved aside (" + moveError + "); preferences are kept in memory only");
+                               ") and cannot be moved aside (" + moveError + "); preferences are kept in memory only");
             return false;
         }
         DbError fresh = OpenAndLoad(filePath, db, loaded);
         if (fresh.Failed()) {
             db.reset();
             store.noFile.Error("PlayerPrefs: " + filePath + " is damaged (" + err.message + "), kept as " + aside +
-                             "; a new store cannot be made (" + fresh.message +
-                             "); preferences are kept in memory only");
+                               "; a new store cannot be made (" + fresh.message +
+                               "); preferences are kept in memory only");
             return false;
         }
         EngineLog::Error("PlayerPrefs: " + filePath + " is damaged (" + err.message + "); kept as " + aside +
@@ -240,7 +240,7 @@ bool PlayerPrefs::Open(const std::string& filePath) {
     } else if (err.Failed()) {
         db.reset();
         store.noFile.Error("PlayerPrefs: cannot open " + filePath + " (" + err.message +
-                         "); preferences are kept in memory only");
+                           "); preferences are kept in memory only");
         return false;
     }
 

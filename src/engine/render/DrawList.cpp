@@ -357,7 +357,8 @@ bool CopyPrepared(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& 
         Prepared entry;
         entry.texture = MakePrepared(renderer, *owner, key, entry.bOpaque);
         if (!entry.texture) {
-            cache.failure.Warning([] { return std::string("DrawList: a scaled copy is drawn directly: ") + SDL_GetError(); });
+            cache.failure.Warning(
+                [] { return std::string("DrawList: a scaled copy is drawn directly: ") + SDL_GetError(); });
             return false;
         }
         entry.bytes = bytes;
@@ -441,7 +442,8 @@ void Execute(SDL_Renderer* renderer, const Command& c, const List& list) {
         case CommandKind::GEOMETRY:
             if (!DoGeometry(renderer, c.texture, &list.vertices[c.firstVertex], static_cast<int>(c.vertexCount),
                             &list.indices[c.firstIndex], static_cast<int>(c.indexCount)))
-                S().geometryFailure.Error([] { return std::string("DrawList: cannot draw triangles: ") + SDL_GetError(); });
+                S().geometryFailure.Error(
+                    [] { return std::string("DrawList: cannot draw triangles: ") + SDL_GetError(); });
             break;
     }
 }

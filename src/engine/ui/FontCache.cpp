@@ -95,7 +95,8 @@ TTF_Font* FontCache::Get(int pixelSize) {
     }
     TTF_Font* font = TTF_OpenFontIndex(s.file.c_str(), pixelSize, 0);
     if (!font) {
-        s.missing.Error([&] { return "FontCache: cannot open " + s.file + ": " + TTF_GetError() + "; text is not drawn"; });
+        s.missing.Error(
+            [&] { return "FontCache: cannot open " + s.file + ": " + TTF_GetError() + "; text is not drawn"; });
         return nullptr;
     }
     s.fonts.emplace(pixelSize, std::unique_ptr<TTF_Font, FontCloser>(font));

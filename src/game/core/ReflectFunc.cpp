@@ -186,9 +186,8 @@ std::string ReflectFunc::FrameMarker(std::string_view qualifiedName) {
     const bool bNamed = engine::Guard::Try(
         [&] {
             std::size_t count = trace.size();
-            std::size_t n = (nDepth >= 1 && static_cast<std::size_t>(nDepth) <= count)
-                                ? static_cast<std::size_t>(nDepth)
-                                : count;
+            std::size_t n =
+                (nDepth >= 1 && static_cast<std::size_t>(nDepth) <= count) ? static_cast<std::size_t>(nDepth) : count;
             for (std::size_t i = 0; i < n; ++i) {
                 const boost::stacktrace::frame& frame = trace[i];
                 if (frame.empty()) continue;

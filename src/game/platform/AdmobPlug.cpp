@@ -34,9 +34,7 @@ using Handler = engine::Callback<std::string, A...>;
 void Post(const std::string& text) { MessageHelper::Broadcast(MessageName::DEBUG_INFO, text); }
 
 // The shortest text that reads back as the same number ("1", "0.5").
-std::string NumberText(double value) {
-    return engine::ShortestText(value);
-}
+std::string NumberText(double value) { return engine::ShortestText(value); }
 
 }  // namespace
 
