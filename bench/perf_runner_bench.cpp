@@ -5,8 +5,9 @@
 //                          while a row of the board is dragged to and fro without letting go, over the
 //                          CPU time of one bare full-screen texture copy on the same kind of renderer;
 //                          median and 99th percentile, for every N from 3 to 8 (the figure is N = 8)
-//   drag_allocs_per_frame  calls of the global operator new per frame in that drag at N = 8, after
-//                          a warm-up
+//   drag_allocs_per_frame  heap allocations per frame in that drag at N = 8, after a warm-up, in a
+//                          process of its own: malloc, calloc, realloc and the aligned forms,
+//                          interposed in this binary, so that SDL's calls are seen as well as ours
 //   startup_ratio          wall time of `tilvana --headless --frames 1` (start to the first presented
 //                          title frame, and exit) over a bare SDL program that opens a window of the
 //                          same size and presents one frame (bare_sdl_frame, dummy video driver);
@@ -23,7 +24,6 @@
 //   TILVANA_PERF_ECHO=1 lets the engine log reach stderr.
 //
 // Index
-//   [Counting]   the replaced global operator new
 //   [Stats]      medians and percentiles, clocks
 //   [Game]       an engine with the start scene and a board, and the drag that runs on it
 //   [Frame]      frame cost per N, the bare texture copy, allocations per frame
@@ -67,78 +67,8 @@
 #include "game/dialogs/DlgMainMenu.h"
 #include "game/platform/ScreenShot.h"
 #include "game/ui/UIManager.h"
-
-// ---- [Counting] -----------------------------------------------------------------------------------
-
-namespace {
-std::atomic<bool> g_bCounting{false};
-std::atomic<uint64_t> g_nAllocs{0};
-std::atomic<int> g_nTraceLeft{0};
-
-void CountAllocation() {
-    if (!g_bCounting.load(std::memory_order_relaxed)) return;
-    g_nAllocs.fetch_add(1, std::memory_order_relaxed);
-    if (g_nTraceLeft.load(std::memory_order_relaxed) > 0) {
-        g_nTraceLeft.fetch_sub(1);
-        g_bCounting = false;  // backtrace itself must not be counted
-        void* frames[24];
-        int n = backtrace(frames, 24);
-        static const char HEADER[] = "---- allocation in the drag:\n";
-        (void)!write(2, HEADER, sizeof(HEADER) - 1);
-        backtrace_symbols_fd(frames, n, 2);
-        g_bCounting = true;
-    }
-}
-
-void* Allocate(std::size_t size) {
-    CountAllocation();
-    return std::malloc(size ? size : 1);
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    CountAllocation();
-    void* p = nullptr;
-    std::size_t a = std::max(static_cast<std::size_t>(align), sizeof(void*));
-    return posix_memalign(&p, a, size ? size : 1) == 0 ? p : nullptr;
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (void* p = AllocateAligned(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    if (void* p = AllocateAligned(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return AllocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return AllocateAligned(size, align);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+#include "support/AllocCount.h"
+#include "support/BenchGame.h"
 
 namespace {
 
@@ -148,121 +78,51 @@ constexpr int WIDTH = 720;
 constexpr int HEIGHT = 1280;
 constexpr const char* PICTURE = "Textures/Image/Image_1";
 
-double Seconds(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-double CpuNow() { return Seconds(CLOCK_THREAD_CPUTIME_ID); }
-double WallNow() { return Seconds(CLOCK_MONOTONIC); }
-
-// The q-quantile (0..1) by nearest rank; 0 for no samples.
-double Quantile(std::vector<double> samples, double q) {
-    if (samples.empty()) return 0;
-    std::sort(samples.begin(), samples.end());
-    std::size_t rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(samples.size())));
-    return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
-}
-double Median(const std::vector<double>& samples) { return Quantile(samples, 0.5); }
-
-std::string MakeTempFolder(const char* stem) {
-    std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
-}
+using bench::MakeTempFolder;
+using bench::Median;
+using bench::Quantile;
+double CpuNow() { return bench::ThreadCpuNow(); }
+double WallNow() { return bench::WallNow(); }
 
 // ---- [Game] ---------------------------------------------------------------------------------------
 
-// A headless engine at 720 x 1280 with the real start scene, the title closed and the board open
-// on an N x N round; afterwards a finger held on the middle row moving to and fro.
+// A headless engine at 720 x 1280 with the board open on an N x N round, the finger on the middle
+// row; each DragFrame moves it and runs one frame, and the draw list's outcome is summed up.
 class Game {
 public:
-    Game(int n, const std::string& dataFolder) : m_nGrid(n) {
-        engine::Platform::SetDataFolder(dataFolder);
-        engine::Platform::SetLanguageTag("en");
-        engine::Platform::ClearQuit();
-        engine::Config::Load();
+    Game(int n, const std::string& dataFolder) : m_game(n, dataFolder, HeadlessConfig()) {}
+    static engine::EngineConfig HeadlessConfig() {
         engine::EngineConfig config;
         config.headless = true;
         config.headlessWidth = WIDTH;
         config.headlessHeight = HEIGHT;
-        m_engine = std::make_unique<engine::Engine>(config);
-        if (!m_engine->IsReady()) return;
-        engine::Random::Seed(20240611u + static_cast<uint32_t>(n));
-        VarnelUI::UIManager::Instance().Reset();
-        StartScene::Build(m_engine->GetScene());
-        Step(30);
-        auto& ui = VarnelUI::UIManager::Instance();
-        ui.CloseDlg<DlgMainMenu>();
-        m_board = engine::Ref<DlgCubeArray>(ui.OpenDialog<DlgCubeArray>());
-        if (DlgCubeArray* board = m_board.Get()) board->StartGame(PICTURE, n);
-        Step(90);  // the dialog's opening motion settles
-    }
-    ~Game() {
-        VarnelUI::UIManager::Instance().Reset();
-        if (m_engine) m_engine->Shutdown();
-        m_engine.reset();
+        return config;
     }
 
-    bool IsReady() const { return m_engine && m_engine->IsReady() && m_board.Get() && m_board.Get()->IsPlaying(); }
-    engine::Engine& GetEngine() { return *m_engine; }
-    DlgCubeArray* GetBoard() const { return m_board.Get(); }
-    void Step(int frames) {
-        for (int i = 0; i < frames; ++i) m_engine->RunFrame();
-    }
+    bool IsReady() const { return m_game.IsReady(); }
+    engine::Engine& GetEngine() { return m_game.GetEngine(); }
+    DlgCubeArray* GetBoard() const { return m_game.GetBoard(); }
+    void BeginDrag() { m_game.BeginDrag(); }
 
-    // The screen point of the centre of cell (row, col).
-    engine::Vec2 CellOnScreen(float row, float col) const {
-        DlgCubeArray* board = m_board.Get();
-        engine::Canvas* canvas = VarnelUI::UIManager::Instance().GetMainCanvas();
-        if (!board || !canvas || !board->GetCubeParent()) return {};
-        engine::RectTransform* cubes = board->GetCubeParent();
-        const engine::Rect world = cubes->GetWorldRect();
-        const engine::Vec2 scale = cubes->GetWorldScale();
-        const float w = board->GetCubeWidth();
-        return canvas->CanvasToScreen({world.x + (col + 0.5f) * w * scale.x, world.y + (row + 0.5f) * w * scale.y});
-    }
-
-    // Puts the finger down on the middle row; DragFrame then moves it and runs one frame.
-    void BeginDrag() {
-        const float mid = static_cast<float>(m_nGrid / 2);
-        m_posStart = CellOnScreen(mid, mid);
-        m_fCellPixels = CellOnScreen(mid, mid + 1).x - m_posStart.x;
-        // 1.5 cells either side, less where the board ends sooner: the finger never leaves the tiles.
-        const float room = std::min(mid + 0.5f, static_cast<float>(m_nGrid) - mid - 0.5f) - 0.25f;
-        m_fSwing = std::min(1.5f, room);
-        engine::InputState::Get().Enqueue({engine::InputState::ScriptKind::Down, m_posStart});
-        Step(1);
-        m_nDragFrame = 0;
-    }
-
-    // One frame of the drag: the finger up to 1.5 cells either side of where it went down, a to-and-fro
-    // of 60 frames, so that tiles keep crossing the edges and their clones keep moving.
-    // Returns the CPU seconds of the frame.
+    // One frame of the drag; returns its CPU seconds.
     double DragFrame() {
-        constexpr int PERIOD = 60;
-        const int phase = m_nDragFrame++ % PERIOD;
-        const float tri = phase < PERIOD / 2 ? phase / (PERIOD / 4.0f) - 1.0f : 3.0f - phase / (PERIOD / 4.0f);
-        const engine::Vec2 pos{m_posStart.x + m_fSwing * m_fCellPixels * tri, m_posStart.y};
-        engine::InputState::Get().Enqueue({engine::InputState::ScriptKind::Move, pos});
-
+        m_game.DragStep();
         const double t0 = CpuNow();
-        m_engine->RunFrame();
+        m_game.GetEngine().RunFrame();
         const double t = CpuNow() - t0;
         const SDL_Rect damage = engine::DrawList::GetLastDamage();
         m_fDamagePixels += static_cast<double>(damage.w) * damage.h;
         m_nDrawn += engine::DrawList::GetLastDrawnCount();
         m_nCommands += engine::DrawList::GetLastCommandCount();
         m_nFullFrames += engine::DrawList::WasLastFrameFull() ? 1 : 0;
-        if (DlgCubeArray* board = m_board.Get(); !board || !board->IsCubeSelected()) ++m_nLetGo;
+        if (!m_game.IsHoldingDrag()) ++m_nLetGo;
         ++m_nCounted;
         return t;
     }
 
-    // Since the last call: mean redrawn pixels, draws and recorded commands per frame, full redraws.
     // Frames in which the board did not hold the drag (it let go of the row).
     int GetLetGoCount() const { return m_nLetGo; }
+    // Since the last call: mean redrawn pixels, draws and recorded commands per frame, full redraws.
     void TakeDrawStats(double& pixels, double& drawn, double& commands, int& full) {
         const double n = std::max(1, m_nCounted);
         pixels = m_fDamagePixels / n, drawn = m_nDrawn / n, commands = m_nCommands / n, full = m_nFullFrames;
@@ -270,16 +130,10 @@ public:
     }
 
 private:
-    float m_fSwing = 1.5f;
+    bench::BenchGame m_game;
     int m_nLetGo = 0;
     double m_fDamagePixels = 0;
     int m_nDrawn = 0, m_nCommands = 0, m_nFullFrames = 0, m_nCounted = 0;
-    int m_nGrid;
-    std::unique_ptr<engine::Engine> m_engine;
-    engine::Ref<DlgCubeArray> m_board;
-    engine::Vec2 m_posStart;
-    float m_fCellPixels = 0;
-    int m_nDragFrame = 0;
 };
 
 // ---- [Frame] --------------------------------------------------------------------------------------
@@ -328,7 +182,8 @@ struct DragResult {
     bool ok = false;
     double median = 0;
     double p99 = 0;
-    uint64_t allocs = 0;
+    uint64_t allocs = 0;   // operator new
+    uint64_t mallocs = 0;  // malloc-level calls (operator new's included)
     int frames = 0;
     double damagePixels = 0, drawn = 0, commands = 0;
     int fullFrames = 0;
@@ -353,15 +208,14 @@ DragResult MeasureDrag(int n, int warm, int frames, bool countAllocs, Game** kee
     samples.reserve(static_cast<std::size_t>(frames));
     game->TakeDrawStats(result.damagePixels, result.drawn, result.commands, result.fullFrames);
     if (countAllocs) {
-        if (const char* trace = std::getenv("TILVANA_TRACE_ALLOCS")) g_nTraceLeft = std::atoi(trace);
-        g_nAllocs = 0;
-        g_bCounting = true;
+        const char* trace = std::getenv("TILVANA_TRACE_ALLOCS");
+        bench::StartCounting(trace ? std::atoi(trace) : 0);
     }
     for (int i = 0; i < frames; ++i) samples.push_back(game->DragFrame());
-    g_bCounting = false;
-    g_nTraceLeft = 0;
+    const bench::AllocCounts counts = bench::StopCounting();
     game->TakeDrawStats(result.damagePixels, result.drawn, result.commands, result.fullFrames);
-    result.allocs = countAllocs ? g_nAllocs.load() : 0;
+    result.allocs = countAllocs ? counts.news : 0;
+    result.mallocs = countAllocs ? counts.mallocs : 0;
     result.frames = frames;
     // Still dragging: the finger never let go and the tiles never snapped.
     result.ok = game->GetLetGoCount() == letGoBefore && game->GetBoard() && game->GetBoard()->IsPlaying();
@@ -482,6 +336,28 @@ std::string SelfFolder() {
     return ec ? std::string(".") : self.parent_path().string();
 }
 
+struct FreshDrag {
+    bool ok = false;
+    double median = 0, p99 = 0, news = 0, mallocs = 0, frames = 0;
+};
+
+// The drag on one size in a child process of this benchmark (--drag-only N), read from its last line.
+FreshDrag RunFreshDrag(const std::string& self, int n, bool quick) {
+    FreshDrag out;
+    const std::string command = "exec '" + self + "' --drag-only " + std::to_string(n) + (quick ? " --quick" : "");
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char line[512];
+    while (std::fgets(line, sizeof(line), pipe)) {
+        double median = 0, p99 = 0, news = 0, mallocs = 0, frames = 0;
+        if (std::sscanf(line, "fresh median_ms %lf p99_ms %lf news %lf mallocs %lf frames %lf", &median, &p99, &news,
+                        &mallocs, &frames) == 5)
+            out = {true, median / 1e3, p99 / 1e3, news, mallocs, frames};
+    }
+    out.ok = pclose(pipe) == 0 && out.ok;
+    return out;
+}
+
 // ---- [Main] ---------------------------------------------------------------------------------------
 
 void PrintFigure(const char* name, bool ok, double value, const char* unit, const char* goal, const char* format) {
@@ -520,10 +396,13 @@ int main(int argc, char** argv) {
     if (dragOnly >= 3 && dragOnly <= 8) {
         const DragResult d = MeasureDrag(dragOnly, warm, frames, true);
         std::printf(
-            "N=%d%s: median %.3f ms, p99 %.3f ms, %llu operator new calls in %d frames; per frame %.0f pixels "
-            "redrawn, %.1f of %.1f draws, %d full redraws\n",
+            "N=%d%s: median %.3f ms, p99 %.3f ms, %llu operator new and %llu malloc-level calls in %d frames; per "
+            "frame %.0f pixels redrawn, %.1f of %.1f draws, %d full redraws\n",
             d.n, d.ok ? "" : " (the drag did not hold)", d.median * 1e3, d.p99 * 1e3,
-            static_cast<unsigned long long>(d.allocs), d.frames, d.damagePixels, d.drawn, d.commands, d.fullFrames);
+            static_cast<unsigned long long>(d.allocs), static_cast<unsigned long long>(d.mallocs), d.frames,
+            d.damagePixels, d.drawn, d.commands, d.fullFrames);
+        std::printf("fresh median_ms %.4f p99_ms %.4f news %llu mallocs %llu frames %d\n", d.median * 1e3, d.p99 * 1e3,
+                    static_cast<unsigned long long>(d.allocs), static_cast<unsigned long long>(d.mallocs), d.frames);
         return d.ok ? 0 : 1;
     }
 
@@ -562,8 +441,24 @@ int main(int argc, char** argv) {
                     d.p99 * 1e3, d.median / copy, d.p99 / copy, d.damagePixels, d.drawn, d.commands, d.fullFrames);
     }
     const DragResult& d8 = drags.back();
-    std::printf("allocations in the 8 x 8 drag: %llu operator new calls in %d frames\n",
-                static_cast<unsigned long long>(d8.allocs), d8.frames);
+    std::printf("allocations in the 8 x 8 drag after the smaller boards: %llu operator new, %llu malloc-level calls "
+                "in %d frames\n",
+                static_cast<unsigned long long>(d8.allocs), static_cast<unsigned long long>(d8.mallocs), d8.frames);
+    // Each size again in a process of its own: caches warmed by the smaller boards do not help.
+    std::printf("each size in a fresh process (--drag-only N):\n   N   median ms   p99 ms   median ratio   p99 ratio"
+                "   new/frame   malloc/frame\n");
+    std::vector<FreshDrag> fresh;
+    for (int n = 3; n <= 8; ++n) {
+        fresh.push_back(RunFreshDrag(SelfFolder() + "/perf_runner_bench", n, quick));
+        const FreshDrag& f = fresh.back();
+        if (!f.ok || copy <= 0) {
+            std::printf("  %2d   n/a\n", n);
+            continue;
+        }
+        std::printf("  %2d   %9.3f   %6.3f   %12.2f   %9.2f   %9.3f   %12.3f\n", n, f.median * 1e3, f.p99 * 1e3,
+                    f.median / copy, f.p99 / copy, f.news / f.frames, f.mallocs / f.frames);
+    }
+    const FreshDrag& f8 = fresh.back();
     if (capture.ok) {
         std::printf("capture of the 8 x 8 board: ours %.2f ms (%ju bytes), IMG_SavePNG %.2f ms (%ju bytes)\n",
                     capture.ours * 1e3, capture.oursBytes, capture.theirs * 1e3, capture.theirsBytes);
@@ -610,8 +505,8 @@ int main(int argc, char** argv) {
 
     std::printf("\n");
     PrintFigure("frame_cost_ratio", d8.ok && copy > 0, copy > 0 ? d8.median / copy : 0, "x", "3", "%.2f");
-    PrintFigure("drag_allocs_per_frame", d8.ok && d8.frames > 0,
-                d8.frames > 0 ? static_cast<double>(d8.allocs) / d8.frames : 0, "allocs", "0", "%.3f");
+    PrintFigure("drag_allocs_per_frame", f8.ok && f8.frames > 0, f8.frames > 0 ? f8.mallocs / f8.frames : 0,
+                "allocs", "0", "%.3f");
     PrintFigure("startup_ratio", startOk && bareStart > 0, bareStart > 0 ? ourStart / bareStart : 0, "x", "2", "%.2f");
     PrintFigure("capture_png_ratio", capture.ok && capture.theirs > 0,
                 capture.theirs > 0 ? capture.ours / capture.theirs : 0, "x", "0.4", "%.3f");

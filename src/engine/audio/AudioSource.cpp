@@ -6,7 +6,7 @@
 
 namespace engine {
 
-TILVANA_REGISTER_CLASS(AudioSource, nullptr, [](ClassBuilder<AudioSource>&) {});
+TILVANA_REGISTER_CLASS(AudioSource, void, [](ClassBuilder<AudioSource>&) {});
 
 namespace {
 int ToMixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }

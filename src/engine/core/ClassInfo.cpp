@@ -42,13 +42,13 @@ bool ClassInfo::IsA(const ClassInfo* other) const {
     return false;
 }
 
-ClassInfo& ClassRegistry::Add(const std::string& name, std::type_index type, const std::string& baseName) {
+ClassInfo& ClassRegistry::Add(const std::string& name, std::type_index type, std::type_index baseType) {
     auto& data = Data();
     auto& slot = data.byName[name];
     if (!slot) slot = std::make_unique<ClassInfo>();
     slot->name = name;
     slot->type = type;
-    slot->baseName = baseName;
+    slot->baseType = baseType;
     data.byType[type] = slot.get();
     data.dirty = true;
     return *slot;
@@ -60,10 +60,12 @@ void ClassRegistry::LinkBases() {
     data.dirty = false;
     for (auto& [name, info] : data.byName) {
         info->base = nullptr;
-        if (info->baseName.empty()) continue;
-        auto it = data.byName.find(info->baseName);
-        if (it != data.byName.end()) info->base = it->second.get();
-        else EngineLog::Error("ClassRegistry: base class " + info->baseName + " of " + name + " is not registered");
+        if (info->baseType == typeid(void)) continue;
+        auto it = data.byType.find(info->baseType);
+        if (it != data.byType.end()) info->base = it->second;
+        else
+            EngineLog::Error(std::string("ClassRegistry: base class ") + info->baseType.name() + " of " + name +
+                             " is not registered");
     }
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <variant>
@@ -51,7 +52,7 @@ class ClassInfo {
 public:
     std::string name;
     const ClassInfo* base = nullptr;
-    std::string baseName;
+    std::type_index baseType = typeid(void);  // typeid(void): no registered base
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> factory;  // null for abstract classes
     std::vector<FieldInfo> fields;
@@ -75,7 +76,7 @@ public:
 
 class ClassRegistry {
 public:
-    static ClassInfo& Add(const std::string& name, std::type_index type, const std::string& baseName);
+    static ClassInfo& Add(const std::string& name, std::type_index type, std::type_index baseType);
     static const ClassInfo* Find(const std::string& name);
     static const ClassInfo* Find(std::type_index type);
     template <class T>
@@ -156,11 +157,15 @@ private:
     ClassInfo& m_info;
 };
 
-template <class T>
+template <class T, class Base>
 struct ClassRegistration {
+    static_assert(std::is_void_v<Base> || (std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>),
+                  "the registered base must be a base class of the registered class");
+    static_assert(std::is_base_of_v<Component, T>, "registered classes are components");
+
     template <class F>
-    ClassRegistration(const char* name, const char* baseName, F&& block) {
-        ClassInfo& info = ClassRegistry::Add(name, typeid(T), baseName ? baseName : "");
+    ClassRegistration(const char* name, F&& block) {
+        ClassInfo& info = ClassRegistry::Add(name, typeid(T), typeid(Base));
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
             info.factory = [] { return std::unique_ptr<Component>(new T()); };
         }
@@ -173,7 +178,8 @@ struct ClassRegistration {
 
 #define TILVANA_CONCAT_INNER(a, b) a##b
 #define TILVANA_CONCAT(a, b) TILVANA_CONCAT_INNER(a, b)
-// Registers class T (named as written) with its base class name and a block
-// `[](engine::ClassBuilder<T>& c) { c.Field(...); c.Method(...); }`. Put it in the class's .cpp.
+// Registers class T (named as written) with its registered base class (a type; void when its
+// lookups stop at T) and a block `[](engine::ClassBuilder<T>& c) { c.Field(...); c.Method(...); }`.
+// A base that T does not derive from does not compile. Put it in the class's .cpp.
 #define TILVANA_REGISTER_CLASS(T, BASE, BLOCK) \
-    static const ::engine::ClassRegistration<T> TILVANA_CONCAT(s_classRegistration_, __LINE__)(#T, BASE, BLOCK)
+    static const ::engine::ClassRegistration<T, BASE> TILVANA_CONCAT(s_classRegistration_, __LINE__)(#T, BLOCK)

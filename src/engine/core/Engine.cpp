@@ -133,17 +133,10 @@ void Engine::RunFrame() {
     if (SDL_Renderer* renderer = m_backend->GetRenderer()) {
         SDL_SetRenderTarget(renderer, nullptr);
         const Vec2 screen = m_backend->GetScreenSize();
-        if (m_backend->KeepsFrame()) {
-            // The passes record their draws; only the area that differs from the last frame is drawn.
-            DrawList::BeginFrame(renderer, screen);
-            RenderQueue::RenderAll({renderer, screen});
-            DrawList::EndFrame();
-        } else {
-            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-            SDL_RenderClear(renderer);
-            RenderQueue::RenderAll({renderer, screen});
-        }
-        m_backend->Present();
+        // The passes record their draws; what differs from the last frame is drawn and presented.
+        DrawList::BeginFrame(renderer, screen, m_backend->KeepsFrame());
+        RenderQueue::RenderAll({renderer, screen});
+        if (DrawList::EndFrame()) m_backend->Present();
     }
     DrawList::TrimCache();
     for (std::size_t i = 0; i < m_postFrameHooks.size(); ++i) Guard::Run("post-frame hook", m_postFrameHooks[i].second);

@@ -8,8 +8,8 @@
 //   5. OnFrame of every active component
 //   6. timed sequences, URL-loader completions, update hooks, tweens
 //   7. OnLateFrame
-//   8. render every pass (cameras, canvases) and present; on a backend that keeps its picture,
-//      only the area that differs from the last frame is drawn again (DrawList)
+//   8. render every pass (cameras, canvases) into the frame's draw list; what differs from the
+//      last frame is drawn and presented, a frame without changes is not (DrawList)
 //   9. destroy what was marked for destruction
 #pragma once
 

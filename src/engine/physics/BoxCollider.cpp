@@ -12,7 +12,7 @@ struct BoxColliderRegistration {
         c.Field("center", &BoxCollider::m_center).Field("size", &BoxCollider::m_size);
     }
 };
-TILVANA_REGISTER_CLASS(BoxCollider, "Collider", BoxColliderRegistration::Register);
+TILVANA_REGISTER_CLASS(BoxCollider, Collider, BoxColliderRegistration::Register);
 
 bool BoxCollider::IntersectRay(const Ray& ray, float& distance) const {
     const Node* node = GetNode();

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-TILVANA_REGISTER_CLASS(Collider, nullptr, [](ClassBuilder<Collider>&) {});
+TILVANA_REGISTER_CLASS(Collider, void, [](ClassBuilder<Collider>&) {});
 
 namespace {
 std::vector<Collider*>& Colliders() {

@@ -12,7 +12,7 @@ struct SphereColliderRegistration {
         c.Field("center", &SphereCollider::m_center).Field("radius", &SphereCollider::m_fRadius);
     }
 };
-TILVANA_REGISTER_CLASS(SphereCollider, "Collider", SphereColliderRegistration::Register);
+TILVANA_REGISTER_CLASS(SphereCollider, Collider, SphereColliderRegistration::Register);
 
 bool SphereCollider::IntersectRay(const Ray& ray, float& distance) const {
     const Node* node = GetNode();

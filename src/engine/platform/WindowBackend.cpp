@@ -1,15 +1,33 @@
 #include "engine/platform/WindowBackend.h"
 
+#include <string>
 #include <vector>
 
 #include "engine/core/EngineLog.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
 
 namespace {
+// The OpenGL implementation behind an OpenGL renderer, when it rasterises on the CPU (Mesa's
+// llvmpipe and softpipe, SwiftShader); empty otherwise.
+std::string SoftwareRasteriser(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
+    const unsigned char* name = getString ? getString(GL_RENDERER_NAME) : nullptr;
+    if (!name) return {};
+    const std::string text(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+        if (text.find(soft) != std::string::npos) return text;
+    return {};
+}
+
 KeyCode MapKey(SDL_Keycode key) {
     switch (key) {
         case SDLK_ESCAPE:
@@ -63,12 +81,27 @@ bool WindowBackend::Init(const EngineConfig& config) {
     }
     Uint32 flags = SDL_RENDERER_ACCELERATED | (m_bVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     m_renderer = SDL_CreateRenderer(m_window, -1, flags);
+    // OpenGL drawn by the CPU costs several times what SDL's software renderer does for the same
+    // frame (bench/window_bench), and the software renderer's window keeps its picture, so that only
+    // what changed is drawn. A renderer named in SDL_RENDER_DRIVER is kept as it is.
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (m_renderer && !(chosen && *chosen)) {
+        const std::string rasteriser = SoftwareRasteriser(m_renderer);
+        if (!rasteriser.empty()) {
+            EngineLog::Log("WindowBackend: OpenGL draws on the CPU here (" + rasteriser +
+                            "): SDL's software renderer is used instead");
+            SDL_DestroyRenderer(m_renderer);
+            m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) {
         EngineLog::Error(std::string("WindowBackend: cannot create a renderer: ") + SDL_GetError());
         return false;
     }
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    m_bKeepsFrame = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_StartTextInput();
     m_lastCounter = SDL_GetPerformanceCounter();
     return true;
@@ -137,6 +170,10 @@ void WindowBackend::PollEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.CancelAll();
+                // The window's picture may be gone: the next frame is drawn and presented whole.
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    DrawList::Invalidate();
                 break;
             default:
                 break;
@@ -152,10 +189,13 @@ float WindowBackend::NextFrameTime() {
     uint64_t now = SDL_GetPerformanceCounter();
     double seconds = static_cast<double>(now - m_lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
     // Without vsync (or a renderer that ignores it) cap at about 60 frames a second.
+    m_fLastWait = 0;
     if (seconds < 1.0 / 62.0) {
+        const double before = seconds;
         SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - seconds) * 1000.0));
         now = SDL_GetPerformanceCounter();
         seconds = static_cast<double>(now - m_lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
+        m_fLastWait = seconds - before;
     }
     m_lastCounter = now;
     return static_cast<float>(seconds);
@@ -167,6 +207,8 @@ bool WindowBackend::ReadScreen(std::vector<uint8_t>& rgba, int& width, int& heig
     width = static_cast<int>(size.x);
     height = static_cast<int>(size.y);
     rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    // After a present, a swap chain's back buffer holds nothing of the frame: draw it again first.
+    if (!m_bKeepsFrame) DrawList::DrawLastFrameAgain(m_renderer);
     return SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width * 4) == 0;
 }
 

@@ -20,7 +20,7 @@ struct CameraRegistration {
             .Field("backgroundColor", &Camera::m_backgroundColor);
     }
 };
-TILVANA_REGISTER_CLASS(Camera, nullptr, CameraRegistration::Register);
+TILVANA_REGISTER_CLASS(Camera, void, CameraRegistration::Register);
 
 Camera::~Camera() {
     if (m_bRegistered) RenderQueue::Remove(this);

@@ -3,7 +3,8 @@
 //   prepared copies scaled or tinted copies served from textures made at the size and tint drawn
 //   immediate       the SDL calls
 //   recording       the entry points
-//   frame           damage between two lists, the partial redraw
+//   frame           drawing a list (covered parts left out, batches), damage between two lists,
+//                   the partial redraw
 #include "engine/render/DrawList.h"
 
 #include <algorithm>
@@ -76,6 +77,13 @@ struct State {
     int nLastCommands = 0;
     int nLastDrawn = 0;
     LogOnce geometryFailure;
+    int nSubmits = 0;
+    int nLastSubmits = 0;
+    bool bKeepsFrame = true;
+    // Whether the renderer being drawn batches (see [batches]), known per renderer.
+    SDL_Renderer* batchRenderer = nullptr;
+    bool bBatches = false;
+    bool bForceBatches = false;
 };
 
 State& S() {
@@ -408,6 +416,7 @@ void DoCopyDirect(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& 
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
     SDL_SetTextureBlendMode(texture, blend);
+    ++S().nSubmits;
     if (angle == 0 && flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer, texture, &src, &dst);
     else SDL_RenderCopyExF(renderer, texture, &src, &dst, angle, center, flip);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -418,6 +427,7 @@ void DoCopyDirect(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& 
 void DoFill(SDL_Renderer* renderer, const SDL_FRect* rect, SDL_Color color, SDL_BlendMode blend) {
     SDL_SetRenderDrawBlendMode(renderer, blend);
     SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+    ++S().nSubmits;
     if (rect) SDL_RenderFillRectF(renderer, rect);
     else SDL_RenderFillRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
@@ -427,25 +437,8 @@ bool DoGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* 
                 const int* indices, int indexCount) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    ++S().nSubmits;
     return SDL_RenderGeometry(renderer, texture, vertices, vertexCount, indices, indexCount) == 0;
-}
-
-void Execute(SDL_Renderer* renderer, const Command& c, const List& list) {
-    switch (c.kind) {
-        case CommandKind::FILL:
-            DoFill(renderer, c.bWholeTarget ? nullptr : &c.dst, c.color, c.blend);
-            break;
-        case CommandKind::COPY:
-            DoCopy(renderer, c.texture, c.src, c.dst, c.color, c.blend, c.angle, c.bCenter ? &c.center : nullptr,
-                   c.flip);
-            break;
-        case CommandKind::GEOMETRY:
-            if (!DoGeometry(renderer, c.texture, &list.vertices[c.firstVertex], static_cast<int>(c.vertexCount),
-                            &list.indices[c.firstIndex], static_cast<int>(c.indexCount)))
-                S().geometryFailure.Error(
-                    [] { return std::string("DrawList: cannot draw triangles: ") + SDL_GetError(); });
-            break;
-    }
 }
 
 // Recording applies to the screen of the renderer being recorded, never to a render target.
@@ -547,18 +540,264 @@ bool DrawList::Geometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_
 
 // ---- [frame] --------------------------------------------------------------------------------------
 
-void DrawList::BeginFrame(SDL_Renderer* renderer, Vec2 screenSize) {
+namespace {
+
+void Execute(SDL_Renderer* renderer, const Command& c, const List& list) {
+    switch (c.kind) {
+        case CommandKind::FILL:
+            DoFill(renderer, c.bWholeTarget ? nullptr : &c.dst, c.color, c.blend);
+            break;
+        case CommandKind::COPY:
+            DoCopy(renderer, c.texture, c.src, c.dst, c.color, c.blend, c.angle, c.bCenter ? &c.center : nullptr,
+                   c.flip);
+            break;
+        case CommandKind::GEOMETRY:
+            if (!DoGeometry(renderer, c.texture, &list.vertices[c.firstVertex], static_cast<int>(c.vertexCount),
+                            &list.indices[c.firstIndex], static_cast<int>(c.indexCount)))
+                S().geometryFailure.Error(
+                    [] { return std::string("DrawList: cannot draw triangles: ") + SDL_GetError(); });
+            break;
+    }
+}
+
+// A command's pixels that an opaque command drawn soon after overwrites anyway are left out on a
+// renderer that fills pixel by pixel (an outline's four copies under the tile they outline): the
+// largest such cover among the next few commands, one pixel in from its edges for SDL's rounding.
+constexpr std::size_t COVER_LOOKAHEAD = 4;
+
+bool Overwrites(const Command& c) {
+    if (c.kind == CommandKind::GEOMETRY || (c.kind == CommandKind::FILL && c.bWholeTarget) || c.angle != 0)
+        return false;
+    if (c.blend == SDL_BLENDMODE_NONE) return true;
+    return c.blend == SDL_BLENDMODE_BLEND && c.color.a == 255 &&
+           (c.kind == CommandKind::FILL || Texture::IsOpaque(c.texture));
+}
+
+SDL_Rect CoverOf(const Command& c) {
+    const int x0 = static_cast<int>(std::ceil(c.dst.x)) + 1, y0 = static_cast<int>(std::ceil(c.dst.y)) + 1;
+    const int x1 = static_cast<int>(std::floor(c.dst.x + c.dst.w)) - 1;
+    const int y1 = static_cast<int>(std::floor(c.dst.y + c.dst.h)) - 1;
+    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+    const SDL_Rect cover{x0, y0, x1 - x0, y1 - y0};
+    return c.bClip ? Intersect(cover, c.clip) : cover;
+}
+
+SDL_Rect FindCover(const List& list, std::size_t at) {
+    const Command& c = list.commands[at];
+    if (c.kind == CommandKind::GEOMETRY) return {0, 0, 0, 0};
+    SDL_Rect best{0, 0, 0, 0};
+    const std::size_t end = std::min(list.commands.size(), at + 1 + COVER_LOOKAHEAD);
+    for (std::size_t j = at + 1; j < end; ++j) {
+        const Command& later = list.commands[j];
+        if (!Overwrites(later)) continue;
+        const SDL_Rect cover = Intersect(CoverOf(later), c.bounds);
+        if (static_cast<int64_t>(cover.w) * cover.h > static_cast<int64_t>(best.w) * best.h) best = cover;
+    }
+    return best;
+}
+
+// ---- [batches]
+// On a renderer that draws through a graphics API every SDL call is a draw of its own with its
+// state changes (about 45 us of CPU each under a software GL driver). There, consecutive copies,
+// fills and triangles that share a texture, a blend mode and a clip rectangle go out as one
+// SDL_RenderGeometry call, each copy as two triangles with its tint in the vertex colours. SDL's
+// software renderer turns rectangles of geometry back into copies and would miss the prepared
+// copies above: there every command is drawn by itself.
+
+struct Batch {
+    SDL_Texture* texture = nullptr;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    bool bClip = false;
+    SDL_Rect clip{};
+    float tw = 1, th = 1;
+    int nCommands = 0;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+
+Batch& TheBatch() {
+    static Batch batch;
+    return batch;
+}
+
+bool Batches(SDL_Renderer* renderer) {
+    State& s = S();
+    if (s.batchRenderer != renderer) {
+        SDL_RendererInfo info{};
+        s.batchRenderer = renderer;
+        s.bBatches = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    }
+    return s.bBatches || s.bForceBatches;
+}
+
+// The blend mode a command draws with in a batch: an opaque overwrite blends to the same pixels.
+SDL_BlendMode BatchBlend(const Command& c) {
+    if (c.kind == CommandKind::GEOMETRY) return SDL_BLENDMODE_BLEND;
+    if (c.blend == SDL_BLENDMODE_NONE && c.color.a == 255 &&
+        (c.kind == CommandKind::FILL || Texture::IsOpaque(c.texture)))
+        return SDL_BLENDMODE_BLEND;
+    return c.blend;
+}
+
+bool CanBatch(const Command& c) { return c.kind != CommandKind::COPY || c.angle == 0; }
+
+void FlushBatch(SDL_Renderer* renderer) {
+    Batch& batch = TheBatch();
+    if (batch.nCommands == 0) return;
+    SDL_RenderSetClipRect(renderer, batch.bClip ? &batch.clip : nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, batch.blend);
+    if (batch.texture) SDL_SetTextureBlendMode(batch.texture, batch.blend);
+    ++S().nSubmits;
+    if (SDL_RenderGeometry(renderer, batch.texture, batch.vertices.data(), static_cast<int>(batch.vertices.size()),
+                           batch.indices.data(), static_cast<int>(batch.indices.size())) != 0)
+        S().geometryFailure.Error([] { return std::string("DrawList: cannot draw a batch: ") + SDL_GetError(); });
+    if (batch.texture) SDL_SetTextureBlendMode(batch.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    batch.nCommands = 0;
+    batch.vertices.clear();
+    batch.indices.clear();
+}
+
+void AddQuad(Batch& batch, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+             SDL_Color color) {
+    const int base = static_cast<int>(batch.vertices.size());
+    batch.vertices.push_back({{x0, y0}, color, {u0, v0}});
+    batch.vertices.push_back({{x1, y0}, color, {u1, v0}});
+    batch.vertices.push_back({{x1, y1}, color, {u1, v1}});
+    batch.vertices.push_back({{x0, y1}, color, {u0, v1}});
+    const int quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    batch.indices.insert(batch.indices.end(), quad, quad + 6);
+}
+
+// Adds the command to the batch, drawing the batch first when the command needs another one.
+void AddToBatch(SDL_Renderer* renderer, const Command& c, const List& list, bool bClip, const SDL_Rect& clip) {
+    Batch& batch = TheBatch();
+    const SDL_BlendMode blend = BatchBlend(c);
+    if (batch.nCommands > 0 && (batch.texture != c.texture || batch.blend != blend || batch.bClip != bClip ||
+                                (bClip && !SameRect(batch.clip, clip))))
+        FlushBatch(renderer);
+    if (batch.nCommands == 0) {
+        batch.texture = c.texture;
+        batch.blend = blend;
+        batch.bClip = bClip;
+        batch.clip = clip;
+        int tw = 1, th = 1;
+        if (c.texture) SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
+        batch.tw = static_cast<float>(std::max(1, tw)), batch.th = static_cast<float>(std::max(1, th));
+    }
+    ++batch.nCommands;
+    switch (c.kind) {
+        case CommandKind::FILL: {
+            const SDL_FRect r = c.bWholeTarget ? SDL_FRect{0, 0, S().screenSize.x, S().screenSize.y} : c.dst;
+            AddQuad(batch, r.x, r.y, r.x + r.w, r.y + r.h, 0, 0, 0, 0, c.color);
+            break;
+        }
+        case CommandKind::COPY: {
+            float u0 = c.src.x / batch.tw, u1 = (c.src.x + c.src.w) / batch.tw;
+            float v0 = c.src.y / batch.th, v1 = (c.src.y + c.src.h) / batch.th;
+            if (c.flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
+            if (c.flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
+            AddQuad(batch, c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h, u0, v0, u1, v1, c.color);
+            break;
+        }
+        case CommandKind::GEOMETRY: {
+            const int base = static_cast<int>(batch.vertices.size());
+            batch.vertices.insert(batch.vertices.end(), list.vertices.begin() + c.firstVertex,
+                                  list.vertices.begin() + c.firstVertex + c.vertexCount);
+            for (uint32_t i = 0; i < c.indexCount; ++i) batch.indices.push_back(base + list.indices[c.firstIndex + i]);
+            break;
+        }
+    }
+}
+
+// Draws the commands of `list` that touch `area` (the whole screen for a full redraw), each
+// clipped to its clip rectangle and the area. Returns the number of commands drawn.
+int DrawCommands(SDL_Renderer* renderer, const List& list, const SDL_Rect& area, bool full) {
+    const bool batches = Batches(renderer);
+    int drawn = 0;
+    for (std::size_t i = 0; i < list.commands.size(); ++i) {
+        const Command& c = list.commands[i];
+        if (c.bClip && IsEmpty(c.clip)) continue;
+        if (IsEmpty(c.bounds) && c.kind != CommandKind::GEOMETRY) continue;
+        if (!full && IsEmpty(Intersect(c.bounds, area))) continue;
+        // A full redraw clips only where the command asks to; a partial one to the area too.
+        const bool bClip = c.bClip || !full;
+        const SDL_Rect clip = full ? c.clip : (c.bClip ? Intersect(c.clip, area) : area);
+        if (bClip && IsEmpty(clip)) continue;
+        ++drawn;
+        if (batches && CanBatch(c)) {
+            AddToBatch(renderer, c, list, bClip, clip);
+            continue;
+        }
+        FlushBatch(renderer);
+        const SDL_Rect inside = batches ? SDL_Rect{0, 0, 0, 0} : FindCover(list, i);
+        if (IsEmpty(inside)) {
+            SDL_RenderSetClipRect(renderer, bClip ? &clip : nullptr);
+            Execute(renderer, c, list);
+            continue;
+        }
+        // Only the parts around what the later command covers: above, below, left, right.
+        const SDL_Rect& outer = c.bounds;
+        const SDL_Rect parts[4] = {
+            {outer.x, outer.y, outer.w, inside.y - outer.y},
+            {outer.x, inside.y + inside.h, outer.w, outer.y + outer.h - (inside.y + inside.h)},
+            {outer.x, inside.y, inside.x - outer.x, inside.h},
+            {inside.x + inside.w, inside.y, outer.x + outer.w - (inside.x + inside.w), inside.h},
+        };
+        for (const SDL_Rect& part : parts) {
+            const SDL_Rect partClip = bClip ? Intersect(part, clip) : part;
+            if (IsEmpty(partClip)) continue;
+            SDL_RenderSetClipRect(renderer, &partClip);
+            Execute(renderer, c, list);
+        }
+    }
+    FlushBatch(renderer);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    return drawn;
+}
+
+// Where two lists draw differently. Lists of the same length are compared command by command; of
+// different lengths, past the commands both begin and end with.
+SDL_Rect Damage(const List& now, const List& before) {
+    SDL_Rect damage{0, 0, 0, 0};
+    const std::size_t n = now.commands.size(), m = before.commands.size();
+    if (n == m) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (!SameCommand(now.commands[i], now, before.commands[i], before))
+                damage = Union(damage, Union(now.commands[i].bounds, before.commands[i].bounds));
+        return damage;
+    }
+    std::size_t head = 0, tail = 0;
+    while (head < n && head < m && SameCommand(now.commands[head], now, before.commands[head], before)) ++head;
+    while (tail < n - head && tail < m - head &&
+           SameCommand(now.commands[n - 1 - tail], now, before.commands[m - 1 - tail], before))
+        ++tail;
+    for (std::size_t i = head; i < n - tail; ++i) damage = Union(damage, now.commands[i].bounds);
+    for (std::size_t i = head; i < m - tail; ++i) damage = Union(damage, before.commands[i].bounds);
+    return damage;
+}
+
+void ClearScreen(SDL_Renderer* renderer) {
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+}
+
+}  // namespace
+
+void DrawList::BeginFrame(SDL_Renderer* renderer, Vec2 screenSize, bool keepsFrame) {
     State& s = S();
     s.renderer = renderer;
     s.screenSize = screenSize;
+    s.bKeepsFrame = keepsFrame;
     s.bRecording = renderer != nullptr;
     s.bClip = false;
     s.lists[s.current].Clear();
 }
 
-void DrawList::EndFrame() {
+bool DrawList::EndFrame() {
     State& s = S();
-    if (!s.bRecording) return;
+    if (!s.bRecording) return false;
     s.bRecording = false;
     SDL_Renderer* renderer = s.renderer;
     List& now = s.lists[s.current];
@@ -567,46 +806,30 @@ void DrawList::EndFrame() {
     for (Command& c : now.commands) c.bounds = BoundsOf(c, now);
 
     bool full = s.bInvalid || !s.bHavePrevious || renderer != s.previousRenderer ||
-                !(s.screenSize == s.previousScreenSize) || now.commands.size() != before.commands.size();
+                !(s.screenSize == s.previousScreenSize);
     SDL_Rect damage{0, 0, 0, 0};
     if (!full) {
-        for (std::size_t i = 0; i < now.commands.size(); ++i) {
-            const Command& a = now.commands[i];
-            const Command& b = before.commands[i];
-            if (!SameCommand(a, now, b, before)) damage = Union(damage, Union(a.bounds, b.bounds));
-        }
-        damage = Intersect(damage, screen);
-        // Most of the screen changed: one plain redraw costs less than clipping every command.
-        if (static_cast<int64_t>(damage.w) * damage.h * 10 > static_cast<int64_t>(screen.w) * screen.h * 9) full = true;
+        damage = Intersect(Damage(now, before), screen);
+        // A screen that does not keep its picture is drawn whole or not at all; on one that does,
+        // when most of it changed one plain redraw costs less than clipping every command.
+        if (!IsEmpty(damage) && (!s.bKeepsFrame || static_cast<int64_t>(damage.w) * damage.h * 10 >
+                                                        static_cast<int64_t>(screen.w) * screen.h * 9))
+            full = true;
     }
 
     int drawn = 0;
     if (full) {
         damage = screen;
-        SDL_RenderSetClipRect(renderer, nullptr);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        for (const Command& c : now.commands) {
-            if ((IsEmpty(c.bounds) && c.kind != CommandKind::GEOMETRY) || (c.bClip && IsEmpty(c.clip))) continue;
-            SDL_RenderSetClipRect(renderer, c.bClip ? &c.clip : nullptr);
-            Execute(renderer, c, now);
-            ++drawn;
-        }
+        ClearScreen(renderer);
+        drawn = DrawCommands(renderer, now, screen, true);
     } else if (!IsEmpty(damage)) {
         // The changed area starts black, as a cleared screen does, then every command over it draws.
         SDL_RenderSetClipRect(renderer, &damage);
         const SDL_FRect area{static_cast<float>(damage.x), static_cast<float>(damage.y), static_cast<float>(damage.w),
                              static_cast<float>(damage.h)};
         DoFill(renderer, &area, {0, 0, 0, 255}, SDL_BLENDMODE_NONE);
-        for (const Command& c : now.commands) {
-            const SDL_Rect clip = c.bClip ? Intersect(c.clip, damage) : damage;
-            if (IsEmpty(clip) || IsEmpty(Intersect(c.bounds, damage))) continue;
-            SDL_RenderSetClipRect(renderer, &clip);
-            Execute(renderer, c, now);
-            ++drawn;
-        }
+        drawn = DrawCommands(renderer, now, damage, false);
     }
-    SDL_RenderSetClipRect(renderer, nullptr);
 
     s.lastDamage = IsEmpty(damage) ? SDL_Rect{0, 0, 0, 0} : damage;
     s.bLastFull = full;
@@ -617,10 +840,23 @@ void DrawList::EndFrame() {
     s.previousRenderer = renderer;
     s.previousScreenSize = s.screenSize;
     s.current = 1 - s.current;
+    return full || !IsEmpty(damage);
+}
+
+bool DrawList::DrawLastFrameAgain(SDL_Renderer* renderer) {
+    State& s = S();
+    if (s.bRecording || !s.bHavePrevious || !renderer || renderer != s.previousRenderer) return false;
+    ClearScreen(renderer);
+    DrawCommands(renderer, s.lists[1 - s.current], ScreenRect(), true);
+    return true;
 }
 
 void DrawList::Invalidate() { S().bInvalid = true; }
-void DrawList::TrimCache() { TrimPrepared(); }
+void DrawList::TrimCache() {
+    S().nLastSubmits = S().nSubmits;
+    S().nSubmits = 0;
+    TrimPrepared();
+}
 void DrawList::ReleaseRenderer(SDL_Renderer* renderer) {
     PreparedCache& cache = Cache();
     if (renderer && cache.renderer == renderer) {
@@ -629,11 +865,13 @@ void DrawList::ReleaseRenderer(SDL_Renderer* renderer) {
     }
 }
 std::size_t DrawList::GetCacheBytes() { return Cache().bytes; }
+void DrawList::ForceBatches(bool on) { S().bForceBatches = on; }
 bool DrawList::IsRecording() { return S().bRecording; }
 bool DrawList::IsRecordingFor(SDL_Renderer* renderer) { return renderer && Records(renderer); }
 SDL_Rect DrawList::GetLastDamage() { return S().lastDamage; }
 bool DrawList::WasLastFrameFull() { return S().bLastFull; }
 int DrawList::GetLastCommandCount() { return S().nLastCommands; }
 int DrawList::GetLastDrawnCount() { return S().nLastDrawn; }
+int DrawList::GetLastSubmitCount() { return S().nLastSubmits; }
 
 }  // namespace engine

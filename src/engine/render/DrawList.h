@@ -1,17 +1,22 @@
-// Every draw call of the render passes goes through here. Outside a recorded frame a call draws at
-// once. On a backend whose screen keeps its picture between frames (the headless software
-// renderer), the engine records the frame instead: the passes' draws are kept as a list of
-// commands, the list is compared with the last frame's, and only the screen area where the two
-// differ is cleared and drawn again, clipped to that area. A frame in which nothing changed draws
-// nothing. A different number of commands, a new renderer or screen size, or Invalidate() redraws
-// the whole screen.
+// Every draw call of the render passes goes through here: this is the engine's renderer. Outside a
+// recorded frame a call draws at once. Inside the engine's frame the passes' draws are recorded as
+// a list of commands and compared with the last frame's list; then
+//   - nothing changed: nothing is drawn, and the frame is not presented (a still screen costs the
+//     update and the recording only);
+//   - on a screen that keeps its picture between frames (a software renderer's surface), only the
+//     area where the two lists differ is cleared and drawn again, clipped to that area;
+//   - on a screen that does not (a swap chain), the whole list is drawn.
+// A new renderer or screen size, or Invalidate() redraws the whole screen.
+//
+// Drawing a list: on a renderer that draws through a graphics API, consecutive commands sharing a
+// texture, a blend mode and a clip rectangle go out as one SDL_RenderGeometry call. On SDL's
+// software renderer each command is drawn by itself, leaving out the pixels that an opaque
+// command a few places later covers anyway, and a copy that is scaled or tinted (and not rotated)
+// is drawn from a texture prepared once at the drawn size with the tint in its pixels: SDL's
+// software blitters are many times slower at scaling and tinting than at plain copies.
 //
 // Texture contents are told apart by the stamp engine textures give their GPU copy at every upload;
 // a texture made elsewhere (a render target) counts as changed in every frame.
-//
-// On the engine's own software renderer, a copy that is scaled or tinted (and not rotated) is drawn
-// from a texture prepared once at the drawn size with the tint in its pixels: SDL's software
-// blitters are many times slower at scaling and tinting than at plain copies.
 //
 // The lists keep their storage from frame to frame, so a steady frame allocates nothing.
 #pragma once
@@ -44,29 +49,38 @@ public:
                          const int* indices, int indexCount);
 
     // ---- the engine's frame
-    // Starts recording the screen drawing of `renderer` (its default target of `screenSize`).
-    static void BeginFrame(SDL_Renderer* renderer, Vec2 screenSize);
-    // Compares with the last frame, draws what changed, and keeps this frame's list.
-    static void EndFrame();
+    // Starts recording the screen drawing of `renderer` (its default target of `screenSize`);
+    // `keepsFrame`: the screen still shows the last frame's picture.
+    static void BeginFrame(SDL_Renderer* renderer, Vec2 screenSize, bool keepsFrame);
+    // Compares with the last frame, draws what changed, and keeps this frame's list. True when
+    // something was drawn (the frame is to be presented).
+    static bool EndFrame();
+    // Draws the last recorded frame over the whole screen again (before reading a screen that does
+    // not keep its picture); false when there is none for this renderer.
+    static bool DrawLastFrameAgain(SDL_Renderer* renderer);
     // The next recorded frame redraws the whole screen (the screen was changed behind our back).
     static void Invalidate();
     static bool IsRecording();
-    // True when draws on `renderer` are recorded now (its screen, inside a recorded frame). A
-    // recorded draw under an empty clip rectangle is kept in the list and draws nothing.
+    // True when draws on `renderer` are recorded now (its screen, inside a recorded frame).
     static bool IsRecordingFor(SDL_Renderer* renderer);
     // Once a frame: drops the prepared copies not used for a while.
     static void TrimCache();
     // Drops what was made for `renderer` (called before it is destroyed).
     static void ReleaseRenderer(SDL_Renderer* renderer);
     static std::size_t GetCacheBytes();
+    // Batches on every renderer, SDL's software renderer included (tests: it is the only one there).
+    static void ForceBatches(bool on);
 
     // ---- what the last recorded frame did (benchmarks, tests)
     // The redrawn area (empty when nothing changed; the whole screen for a full redraw).
     static SDL_Rect GetLastDamage();
     static bool WasLastFrameFull();
-    // Commands recorded / drawn in the last recorded frame.
+    // Commands recorded / drawn in the last recorded frame (several drawn commands may go out as one
+    // SDL call).
     static int GetLastCommandCount();
     static int GetLastDrawnCount();
+    // SDL draw calls made in the last frame, recorded or not.
+    static int GetLastSubmitCount();
 };
 
 }  // namespace engine

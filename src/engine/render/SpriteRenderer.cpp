@@ -21,7 +21,7 @@ struct SpriteRendererRegistration {
             .Field("flipY", &SpriteRenderer::m_bFlipY);
     }
 };
-TILVANA_REGISTER_CLASS(SpriteRenderer, nullptr, SpriteRendererRegistration::Register);
+TILVANA_REGISTER_CLASS(SpriteRenderer, void, SpriteRendererRegistration::Register);
 
 namespace {
 std::vector<SpriteRenderer*>& Renderers() {

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-TILVANA_REGISTER_CLASS(BaseMeshEffect, nullptr, [](ClassBuilder<BaseMeshEffect>&) {});
+TILVANA_REGISTER_CLASS(BaseMeshEffect, void, [](ClassBuilder<BaseMeshEffect>&) {});
 
 Graphic* BaseMeshEffect::GetGraphic() const { return GetComponent<Graphic>(); }
 

@@ -11,7 +11,7 @@ struct ButtonRegistration {
         c.Field("onClick", &Button::m_strOnClick).Method("Click", &Button::Click);
     }
 };
-TILVANA_REGISTER_CLASS(Button, "Selectable", ButtonRegistration::Register);
+TILVANA_REGISTER_CLASS(Button, Selectable, ButtonRegistration::Register);
 
 namespace {
 std::vector<std::pair<int, std::function<void(Button*)>>>& GlobalListeners() {

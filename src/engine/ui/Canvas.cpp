@@ -30,7 +30,7 @@ struct CanvasRegistration {
         c.Field("sortingOrder", &Canvas::m_nSortingOrder).Field("worldCamera", &Canvas::m_camera);
     }
 };
-TILVANA_REGISTER_CLASS(Canvas, nullptr, CanvasRegistration::Register);
+TILVANA_REGISTER_CLASS(Canvas, void, CanvasRegistration::Register);
 
 namespace {
 std::vector<Canvas*>& CanvasList() {
@@ -290,47 +290,9 @@ bool Canvas::DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex
             DrawList::Copy(m_renderer, texture, d.src, d.dst, d.color, d.blend, 0, nullptr,
                            static_cast<SDL_RendererFlip>(d.flip));
     };
-    // When the last quad (the graphic itself, after the copies an Outline puts below it) overwrites
-    // its rectangle, the earlier quads are drawn only outside it: what they would put inside is
-    // covered anyway. One pixel in from its edges, for SDL's rounding.
-    const std::size_t quads = verts.size() / 4;
-    SDL_Rect cover{0, 0, 0, 0};
-    QuadDraw last{};
-    if (quads > 1 && makeQuad(quads - 1, last) && last.blend == SDL_BLENDMODE_NONE) {
-        const int cx0 = static_cast<int>(std::ceil(last.dst.x)) + 1, cy0 = static_cast<int>(std::ceil(last.dst.y)) + 1;
-        const int cx1 = static_cast<int>(std::floor(last.dst.x + last.dst.w)) - 1;
-        const int cy1 = static_cast<int>(std::floor(last.dst.y + last.dst.h)) - 1;
-        if (cx1 > cx0 && cy1 > cy0) cover = {cx0, cy0, cx1 - cx0, cy1 - cy0};
-    }
-    for (std::size_t q = 0; q < quads; ++q) {
+    for (std::size_t q = 0; q < verts.size() / 4; ++q) {
         QuadDraw d{};
-        if (!makeQuad(q, d)) continue;
-        SDL_Rect outer{static_cast<int>(std::floor(d.dst.x)) - 1, static_cast<int>(std::floor(d.dst.y)) - 1, 0, 0};
-        outer.w = static_cast<int>(std::ceil(d.dst.x + d.dst.w)) + 1 - outer.x;
-        outer.h = static_cast<int>(std::ceil(d.dst.y + d.dst.h)) + 1 - outer.y;
-        SDL_Rect inside;
-        if (q + 1 == quads || cover.w <= 0 || !SDL_IntersectRect(&outer, &cover, &inside)) {
-            draw(d);
-            continue;
-        }
-        // The parts of the quad's pixels around `inside`: above, below, left, right. A recorded
-        // frame keeps all four, empty or not, so that the number of draws stays the same from frame
-        // to frame while tiles move (the frame's list is compared draw by draw).
-        const bool keepEmpty = DrawList::IsRecordingFor(m_renderer);
-        const SDL_Rect parts[4] = {
-            {outer.x, outer.y, outer.w, inside.y - outer.y},
-            {outer.x, inside.y + inside.h, outer.w, outer.y + outer.h - (inside.y + inside.h)},
-            {outer.x, inside.y, inside.x - outer.x, inside.h},
-            {inside.x + inside.w, inside.y, outer.x + outer.w - (inside.x + inside.w), inside.h},
-        };
-        for (const SDL_Rect& part : parts) {
-            SDL_Rect clipped{0, 0, 0, 0};
-            if ((part.w <= 0 || part.h <= 0 || !SDL_IntersectRect(&part, &m_currentClip, &clipped)) && !keepEmpty)
-                continue;
-            DrawList::SetClip(m_renderer, &clipped);
-            draw(d);
-        }
-        DrawList::SetClip(m_renderer, &m_currentClip);
+        if (makeQuad(q, d)) draw(d);
     }
     return true;
 }

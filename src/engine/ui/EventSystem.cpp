@@ -10,7 +10,7 @@
 
 namespace engine {
 
-TILVANA_REGISTER_CLASS(EventSystem, nullptr, [](ClassBuilder<EventSystem>&) {});
+TILVANA_REGISTER_CLASS(EventSystem, void, [](ClassBuilder<EventSystem>&) {});
 
 namespace {
 std::vector<EventSystem*>& Systems() {

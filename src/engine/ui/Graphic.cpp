@@ -14,7 +14,7 @@ struct GraphicRegistration {
         c.Field("color", &Graphic::m_color).Field("raycastTarget", &Graphic::m_bRaycastTarget);
     }
 };
-TILVANA_REGISTER_CLASS(Graphic, nullptr, GraphicRegistration::Register);
+TILVANA_REGISTER_CLASS(Graphic, void, GraphicRegistration::Register);
 
 void Graphic::SetColor(Color color) {
     if (m_color == color) return;

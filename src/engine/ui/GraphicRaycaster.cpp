@@ -9,7 +9,7 @@
 
 namespace engine {
 
-TILVANA_REGISTER_CLASS(GraphicRaycaster, nullptr, [](ClassBuilder<GraphicRaycaster>&) {});
+TILVANA_REGISTER_CLASS(GraphicRaycaster, void, [](ClassBuilder<GraphicRaycaster>&) {});
 
 namespace {
 std::vector<GraphicRaycaster*>& Registry() {

@@ -18,7 +18,7 @@ struct GridLayoutGroupRegistration {
             .Field("constraintCount", &GridLayoutGroup::m_nConstraintCount);
     }
 };
-TILVANA_REGISTER_CLASS(GridLayoutGroup, "LayoutGroup", GridLayoutGroupRegistration::Register);
+TILVANA_REGISTER_CLASS(GridLayoutGroup, LayoutGroup, GridLayoutGroupRegistration::Register);
 
 void GridLayoutGroup::SetCellSize(Vec2 size) {
     if (!(m_cellSize == size)) {

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-TILVANA_REGISTER_CLASS(HorizontalLayoutGroup, "HorizontalOrVerticalLayoutGroup",
+TILVANA_REGISTER_CLASS(HorizontalLayoutGroup, HorizontalOrVerticalLayoutGroup,
                        [](ClassBuilder<HorizontalLayoutGroup>&) {});
 
 }  // namespace engine

@@ -15,7 +15,7 @@ struct HorizontalOrVerticalLayoutGroupRegistration {
             .Field("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::m_bChildForceExpandHeight);
     }
 };
-TILVANA_REGISTER_CLASS(HorizontalOrVerticalLayoutGroup, "LayoutGroup",
+TILVANA_REGISTER_CLASS(HorizontalOrVerticalLayoutGroup, LayoutGroup,
                        HorizontalOrVerticalLayoutGroupRegistration::Register);
 
 void HorizontalOrVerticalLayoutGroup::SetSpacing(float spacing) {

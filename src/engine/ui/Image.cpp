@@ -12,7 +12,7 @@ struct ImageRegistration {
         c.Field("sprite", &Image::m_sprite).Field("preserveAspect", &Image::m_bPreserveAspect);
     }
 };
-TILVANA_REGISTER_CLASS(Image, "Graphic", ImageRegistration::Register);
+TILVANA_REGISTER_CLASS(Image, Graphic, ImageRegistration::Register);
 
 void Image::SetSprite(std::shared_ptr<Sprite> sprite) {
     if (m_sprite.sprite == sprite && !m_sprite.missing) return;

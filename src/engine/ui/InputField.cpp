@@ -26,7 +26,7 @@ struct InputFieldRegistration {
             .Method("DeactivateInputField", &InputField::DeactivateInputField);
     }
 };
-TILVANA_REGISTER_CLASS(InputField, "Selectable", InputFieldRegistration::Register);
+TILVANA_REGISTER_CLASS(InputField, Selectable, InputFieldRegistration::Register);
 
 // ---- [UTF-8 helpers] ------------------------------------------------------------------------------
 

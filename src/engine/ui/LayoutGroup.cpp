@@ -12,7 +12,7 @@ struct LayoutGroupRegistration {
         c.Field("padding", &LayoutGroup::m_padding).Field("childAlignment", &LayoutGroup::m_childAlignment);
     }
 };
-TILVANA_REGISTER_CLASS(LayoutGroup, nullptr, LayoutGroupRegistration::Register);
+TILVANA_REGISTER_CLASS(LayoutGroup, void, LayoutGroupRegistration::Register);
 
 void LayoutGroup::SetPadding(const RectOffset& padding) {
     if (m_padding == padding) return;

@@ -15,7 +15,7 @@ struct OutlineRegistration {
             .Field("useGraphicAlpha", &Outline::m_bUseGraphicAlpha);
     }
 };
-TILVANA_REGISTER_CLASS(Outline, "BaseMeshEffect", OutlineRegistration::Register);
+TILVANA_REGISTER_CLASS(Outline, BaseMeshEffect, OutlineRegistration::Register);
 
 void Outline::SetEffectColor(Color color) {
     if (m_effectColor == color) return;

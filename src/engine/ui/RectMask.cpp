@@ -5,7 +5,7 @@
 
 namespace engine {
 
-TILVANA_REGISTER_CLASS(RectMask, nullptr, [](ClassBuilder<RectMask>&) {});
+TILVANA_REGISTER_CLASS(RectMask, void, [](ClassBuilder<RectMask>&) {});
 
 Rect RectMask::GetClipRect() const {
     Node* node = GetNode();

@@ -13,7 +13,7 @@ struct RectTransformRegistration {
             .Field("sizeDelta", &RectTransform::m_sizeDelta);
     }
 };
-TILVANA_REGISTER_CLASS(RectTransform, nullptr, RectTransformRegistration::Register);
+TILVANA_REGISTER_CLASS(RectTransform, void, RectTransformRegistration::Register);
 
 void RectTransform::Changed() {
     if (Node* node = GetNode()) node->MarkChanged();

@@ -17,7 +17,7 @@ struct SelectableRegistration {
             .Field("interactable", &Selectable::m_bInteractable);
     }
 };
-TILVANA_REGISTER_CLASS(Selectable, nullptr, SelectableRegistration::Register);
+TILVANA_REGISTER_CLASS(Selectable, void, SelectableRegistration::Register);
 
 void Selectable::OnCreate() {
     if (!m_targetGraphic) m_targetGraphic = Ref<Graphic>(GetComponent<Graphic>());

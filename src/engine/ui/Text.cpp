@@ -27,7 +27,7 @@ struct TextRegistration {
             .Field("wrap", &Text::m_bWrap);
     }
 };
-TILVANA_REGISTER_CLASS(Text, "Graphic", TextRegistration::Register);
+TILVANA_REGISTER_CLASS(Text, Graphic, TextRegistration::Register);
 
 void Text::SetText(const std::string& text) {
     if (m_strText == text) return;

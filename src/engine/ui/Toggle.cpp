@@ -16,12 +16,12 @@ struct ToggleRegistration {
             .Field("onValueChanged", &Toggle::m_strOnValueChanged);
     }
 };
-TILVANA_REGISTER_CLASS(Toggle, "Selectable", ToggleRegistration::Register);
+TILVANA_REGISTER_CLASS(Toggle, Selectable, ToggleRegistration::Register);
 
 struct ToggleGroupRegistration {
     static void Register(ClassBuilder<ToggleGroup>& c) { c.Field("allowSwitchOff", &ToggleGroup::m_bAllowSwitchOff); }
 };
-TILVANA_REGISTER_CLASS(ToggleGroup, nullptr, ToggleGroupRegistration::Register);
+TILVANA_REGISTER_CLASS(ToggleGroup, void, ToggleGroupRegistration::Register);
 
 void Toggle::OnCreate() {
     Selectable::OnCreate();

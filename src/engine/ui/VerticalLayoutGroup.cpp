@@ -2,7 +2,6 @@
 
 namespace engine {
 
-TILVANA_REGISTER_CLASS(VerticalLayoutGroup, "HorizontalOrVerticalLayoutGroup",
-                       [](ClassBuilder<VerticalLayoutGroup>&) {});
+TILVANA_REGISTER_CLASS(VerticalLayoutGroup, HorizontalOrVerticalLayoutGroup, [](ClassBuilder<VerticalLayoutGroup>&) {});
 
 }  // namespace engine

@@ -14,7 +14,7 @@
 #include "game/platform/ScoreRank.h"
 #include "game/ui/UIManager.h"
 
-TILVANA_REGISTER_CLASS(GameMain, nullptr, [](engine::ClassBuilder<GameMain>& c) {
+TILVANA_REGISTER_CLASS(GameMain, void, [](engine::ClassBuilder<GameMain>& c) {
     c.Method("OnOkExit", &GameMain::OnOkExit).Method("OnIosMsg", &GameMain::OnIosMsg);
 });
 

@@ -1,4 +1,4 @@
-// The result of the last round and the chosen grid size, handed between the board and the screens.
+// The result of the last round, the chosen grid size and the relaxed switch, handed between the board and the screens.
 #pragma once
 
 #include <cstdint>
@@ -8,4 +8,6 @@ public:
     static inline bool bSuccess = false;
     static inline int32_t Score = 0;
     static inline int32_t nStage = 3;
+    // Rounds started from now on are played without the countdown.
+    static inline bool bRelaxed = false;
 };

@@ -1,3 +1,3 @@
 #include "game/app/Stage.h"
 
-TILVANA_REGISTER_CLASS(Stage, nullptr, [](engine::ClassBuilder<Stage>&) {});
+TILVANA_REGISTER_CLASS(Stage, void, [](engine::ClassBuilder<Stage>&) {});

@@ -1,5 +1,6 @@
 #include "game/board/BoardLogic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -286,6 +287,12 @@ std::optional<TimeShow> UpdateTimeShow(float fTimeLeft) {
     const int32_t nSeconds =
         n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(n);
     return TimeShow{nSeconds, nSeconds <= 30};
+}
+
+std::string FormatClock(float fSeconds) {
+    const int32_t nSeconds = std::max(CutToInt(fSeconds), 0);
+    const int32_t nRest = nSeconds % 60;
+    return std::to_string(nSeconds / 60) + (nRest < 10 ? ":0" : ":") + std::to_string(nRest);
 }
 
 }  // namespace BoardLogic

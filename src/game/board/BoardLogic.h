@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "game/app/AppConst.h"
@@ -204,5 +205,7 @@ struct TimeShow {
 };
 // Whole seconds left plus one; none when that is below 0 (the label keeps its last text).
 std::optional<TimeShow> UpdateTimeShow(float fTimeLeft);
+// Whole seconds as "m:ss" (59.9 -> "0:59", 754 -> "12:34"); below 0 or NaN as "0:00".
+std::string FormatClock(float fSeconds);
 
 }  // namespace BoardLogic

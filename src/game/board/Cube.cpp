@@ -1,5 +1,8 @@
 #include "game/board/Cube.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/anim/Tween.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/RectTransform.h"
@@ -11,9 +14,11 @@ engine::Vec2 FromGrid(BoardLogic::GridPos g) { return {g.x, g.y}; }
 }  // namespace
 
 struct CubeRegistration {
-    static void Register(engine::ClassBuilder<Cube>& c) { c.Field("m_image", &Cube::m_image); }
+    static void Register(engine::ClassBuilder<Cube>& c) {
+        c.Field("m_image", &Cube::m_image).Field("m_textNumber", &Cube::m_textNumber);
+    }
 };
-TILVANA_REGISTER_CLASS(Cube, nullptr, CubeRegistration::Register);
+TILVANA_REGISTER_CLASS(Cube, void, CubeRegistration::Register);
 
 void Cube::OnCreate() {
     // A copy of a tile node runs this again and stays a clone: only Init makes a real tile.
@@ -37,6 +42,23 @@ void Cube::Init(std::shared_ptr<engine::Sprite> sprite, float fCubeWidth, engine
     const engine::Vec3 pos = GridPos2UIPos(posGrid, fCubeWidth);
     rect->SetAnchoredPosition({pos.x, pos.y});
     rect->SetSizeDelta({fCubeWidth, fCubeWidth});
+}
+
+void Cube::SetNumber(int nNumber) {
+    engine::Text* text = m_textNumber.Get();
+    if (!text) return;
+    text->SetText(std::to_string(nNumber));
+    // Small beside the tile, but never below a size that reads on a phone.
+    text->SetFontSize(std::clamp(static_cast<int>(m_cubeWidth * 0.26f), 20, 34));
+}
+
+void Cube::ShowNumber(bool bShow) {
+    if (engine::Text* text = m_textNumber.Get()) text->GetNode()->SetActive(bShow);
+}
+
+bool Cube::IsNumberShown() const {
+    engine::Text* text = m_textNumber.Get();
+    return text && text->GetNode()->IsActiveSelf();
 }
 
 void Cube::MoveToGridPos(engine::Vec2 posGrid) {

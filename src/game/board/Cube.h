@@ -9,6 +9,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 class Cube : public engine::Component {
 public:
@@ -26,6 +27,11 @@ public:
     engine::Vec2 GetAnchorPosition() const;
     bool IsClone() const { return m_bIsClone; }
     float GetCubeWidth() const { return m_cubeWidth; }
+    // The small home number in the tile's top-left corner: its text, and whether it shows.
+    void SetNumber(int nNumber);
+    void ShowNumber(bool bShow);
+    bool IsNumberShown() const;
+    engine::Text* GetNumberText() const { return m_textNumber.Get(); }
 
     // Grid position (x = row, y = column) to the tile's anchored position, and back.
     static engine::Vec3 GridPos2UIPos(engine::Vec2 posGrid, float cubeWidth);
@@ -37,6 +43,7 @@ private:
     engine::RectTransform* Rect() const;
 
     engine::Ref<engine::Image> m_image;
+    engine::Ref<engine::Text> m_textNumber;
     float m_cubeWidth = 0;
     engine::Vec2 m_finalPosGrid;
     bool m_bIsClone = true;

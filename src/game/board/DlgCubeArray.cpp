@@ -17,6 +17,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Canvas.h"
+#include "game/data/UserDataMgr.h"
 #include "game/ui/PrefabPathAttribute.h"
 #include "game/ui/UIManager.h"
 #include "game/util/BaseCode.h"
@@ -31,11 +32,17 @@ struct DlgCubeArrayRegistration {
             .Field("m_cubeParent", &DlgCubeArray::m_cubeParent)
             .Field("m_srcImage", &DlgCubeArray::m_srcImage)
             .Field("m_textTime", &DlgCubeArray::m_textTime)
+            .Field("m_textMoves", &DlgCubeArray::m_textMoves)
+            .Field("m_buttonUndo", &DlgCubeArray::m_buttonUndo)
+            .Field("m_buttonHint", &DlgCubeArray::m_buttonHint)
+            .Field("m_hintParent", &DlgCubeArray::m_hintParent)
             .Method("OnBnMenu", &DlgCubeArray::OnBnMenu)
+            .Method("OnBnUndo", &DlgCubeArray::OnBnUndo)
+            .Method("OnBnHint", &DlgCubeArray::OnBnHint)
             .Method("ZoomImage", &DlgCubeArray::ZoomImage);
     }
 };
-TILVANA_REGISTER_CLASS(DlgCubeArray, "DlgBase", DlgCubeArrayRegistration::Register);
+TILVANA_REGISTER_CLASS(DlgCubeArray, VarnelUI::DlgBase, DlgCubeArrayRegistration::Register);
 
 // ---- [Layout] ---------------------------------------------------------------------------------
 
@@ -87,6 +94,7 @@ void DlgCubeArray::CreateCubes(const std::string& texturePath) {
     const int cell = side / n;
 
     m_cubes.assign(static_cast<size_t>(n), std::vector<engine::Ref<Cube>>(static_cast<size_t>(n)));
+    const bool bNumbers = UserDataMgr::Instance().IsShowNumbers();
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             // Texture rows count from the bottom: row 0 is the bottom strip of the picture.
@@ -99,6 +107,9 @@ void DlgCubeArray::CreateCubes(const std::string& texturePath) {
             if (!cube) continue;
             cube->GetNode()->SetName(StringFormat("Cube_{0}_{1}", i, j));
             cube->Init(sprite, m_fCubeWidth, {static_cast<float>(i), static_cast<float>(j)});
+            // Numbered in reading order from the top-left cell (row 0 is the bottom row).
+            cube->SetNumber((n - 1 - i) * n + j + 1);
+            cube->ShowNumber(bNumbers);
             m_cubes[static_cast<size_t>(i)][static_cast<size_t>(j)] = engine::Ref<Cube>(cube);
         }
     }

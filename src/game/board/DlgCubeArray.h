@@ -5,9 +5,12 @@
 //   DlgCubeArray.cpp       data model, layout fitting, cutting, shuffling, clearing
 //   DlgCubeArrayDrag.cpp   the per-frame drag step, snapping, clone tiles
 //   DlgCubeArrayRound.cpp  start, continue, countdown, success, score, end of round
+//   DlgCubeArrayMoves.cpp  turning a line as a move, the move counter, undo, hints, tile numbers
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,9 +20,11 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/board/BoardLogic.h"
 #include "game/board/Cube.h"
+#include "game/board/Solver.h"
 #include "game/core/TimeOut.h"
 #include "game/ui/DlgBase.h"
 
@@ -49,6 +54,42 @@ public:
     void OnCancelShare();
     engine::Sequence FadeOutOutline(float fFadeTime, float fStayTime, std::function<void()> onFinish);
     void SetAllCubeOutlineAlpha(float fAlpha);
+
+    // ---- moves, undo, hints (the round's move list starts empty with each new round)
+    // Seconds of the countdown a hint costs in a timed round; with this much or less left there is none.
+    static constexpr float HINT_COST = 10;
+    // How long a hint's arrow stays on the board.
+    static constexpr float HINT_SHOW_TIME = 2;
+    // The arrow shows no sooner than this after the press (the solver works meanwhile, off the main thread).
+    static constexpr float HINT_DELAY = 0.2f;
+
+    // Turns line nLine (a column when bVertical, else a row) by nCells toward higher indices, with the
+    // slide of a released drag: counted as a move, undoable, and the round is won when it solves the
+    // board. False, with nothing done, when no round is being played, a drag or a slide is under way,
+    // the line is not on the board or the turn leaves the line as it is.
+    bool TurnLine(bool bVertical, int nLine, int nCells);
+    // Turns the last turned line back (counted as a move, never undone itself). False when there is
+    // nothing to undo or TurnLine would refuse.
+    bool Undo();
+    bool CanUndo() const;
+    int GetMoveCount() const { return m_nMoves; }
+    int GetHintCount() const { return m_nHints; }
+    const std::vector<LineMove>& GetMoveHistory() const { return m_listHistory; }
+    // Asks the solver for the next move, off the main thread; the arrow shows when the answer is in.
+    // False when no hint can be had now (round not played, one already asked for or shown, or in a
+    // timed round HINT_COST seconds or less left).
+    bool RequestHint();
+    bool CanHint() const;
+    bool IsHintPending() const { return m_hintJob != nullptr; }
+    // The move the arrow shows, while it shows.
+    std::optional<LineMove> GetShownHint() const;
+    void OnBnUndo();
+    void OnBnHint();
+    // Lays each tile's home number over it (or takes the numbers away); clone tiles follow.
+    void ShowCubeNumbers(bool bShow);
+    bool IsRelaxed() const { return m_bRelaxed; }
+    // Seconds the round has been played, over every attempt (hint costs included in timed rounds).
+    float GetTimeUsed() const { return m_fTimeUsed; }
 
     // ---- board set-up
     void InitCubeRect();
@@ -92,6 +133,8 @@ protected:
     void OnGameOver();
     void CaptureScreen();
     void OpenEndScreen();
+    // Adds the ended round to the results of its size.
+    void RecordResult(bool bWon);
     engine::Sequence WaitToShowShareConfirm(float fSeconds);
     engine::Sequence WaitToShowAD(float fSecond);
 
@@ -110,6 +153,19 @@ protected:
     void SlitherCubeToGrid(bool bVertical, int nMoveStep, engine::Vec2 posGrid);
     void UpdateCloneCubePos(Cube* cube);
     engine::RectTransform* GetCloneCube(Cube* cube, bool bCreate);
+
+    // ---- move internals
+    // Counts a release that turned its line (a step of 0 or of a whole turn counts none).
+    void RecordRelease(bool bVertical, int nLine, int nStep);
+    // Turns the line with the slide of a release, then tests for a won board.
+    bool SlideLine(bool bVertical, int nLine, int nCells);
+    // The per-frame part of moves and hints: the answer of the solver, the arrow's time, the buttons.
+    void ProcessMoves();
+    void ShowHint(const LineMove& move);
+    void HideHint();
+    void UpdateMovesShow();
+    // Forgets the round's moves and any hint (a new round).
+    void ResetMoves();
 
     bool m_bPlaying = false;
     float m_timeTotal = 0;
@@ -158,4 +214,20 @@ private:
     // Scratch lists of the per-frame drag step, kept so that a steady drag allocates nothing.
     mutable std::vector<engine::RaycastResult> m_listRaycast;
     std::vector<Cube*> m_listDragLine;
+
+    // Moves and hints.
+    struct HintJob;
+    bool m_bRelaxed = false;
+    bool m_bResultRecorded = false;
+    float m_fTimeUsed = 0;
+    int32_t m_nMoves = 0;
+    int32_t m_nHints = 0;
+    std::vector<LineMove> m_listHistory;
+    std::shared_ptr<HintJob> m_hintJob;
+    std::optional<LineMove> m_hintShown;
+    float m_fHintShowLeft = 0;
+    engine::Ref<engine::Text> m_textMoves;
+    engine::Ref<engine::Button> m_buttonUndo;
+    engine::Ref<engine::Button> m_buttonHint;
+    engine::Ref<engine::RectTransform> m_hintParent;
 };

@@ -177,6 +177,7 @@ void DlgCubeArray::SlitherAlignCube() {
         BoardLogic::ReleaseLine(listAxisPos, {anchor.x, anchor.y, 0}, {m_posGridTouch.x, m_posGridTouch.y},
                                 m_fCubeWidth, m_fParentWidth, bVertical, m_iLastSlitherDir);
     if (!release.m_snap.m_bSnap) return;
+    RecordRelease(bVertical, static_cast<int>(fFixed), release.m_snap.m_nStep);
     MoveCubeFromSideToSide(bVertical, release, g);
     SlitherCubeToGrid(bVertical, release.m_snap.m_nStep, g);
     m_timeOutAligning.Start();

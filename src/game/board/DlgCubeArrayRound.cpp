@@ -19,6 +19,7 @@
 #include "game/app/AppConst.h"
 #include "game/app/GlobalData.h"
 #include "game/board/DlgCubeArray.h"
+#include "game/data/SizeResults.h"
 #include "game/data/StringDataMgr.h"
 #include "game/data/UserDataMgr.h"
 #include "game/dialogs/DlgConfirm.h"
@@ -66,6 +67,7 @@ void DlgCubeArray::OnFrame() {
     ProcessTime();
     UpdateTimeShow();
     ProcessMoveCube();
+    ProcessMoves();
 }
 
 // ---- [Start] ----------------------------------------------------------------------------------
@@ -85,8 +87,11 @@ void DlgCubeArray::StartGame(const std::string& picturePath, int gridSize) {
     m_nContinueCount = 0;
     m_nGridSize = gridSize;
     m_timeTotal = m_timeLeft = GetTotalTime(m_nGridSize);
-    // The old tiles go, and with them any drag or slide of the last board.
+    m_bRelaxed = GlobalData::bRelaxed;
+    m_bResultRecorded = false;
+    // The old tiles go, and with them any drag or slide of the last board, its moves and its hint.
     ResetDragState();
+    ResetMoves();
     DestroyCubes();
     CreateCubes(strPath);
     UpsetCubes();
@@ -107,6 +112,9 @@ void DlgCubeArray::ContinueGame() {
 float DlgCubeArray::GetTotalTime(int gridSize) const { return BoardLogic::GetTotalTime(gridSize); }
 
 void DlgCubeArray::ProcessTime() {
+    m_fTimeUsed += engine::Time::GetDeltaTime();
+    // A relaxed round has no countdown.
+    if (m_bRelaxed) return;
     m_timeLeft -= engine::Time::GetDeltaTime();
     if (m_timeLeft < -1) {
         OnGameOver();
@@ -117,6 +125,13 @@ void DlgCubeArray::ProcessTime() {
 void DlgCubeArray::UpdateTimeShow() {
     engine::Text* text = m_textTime.Get();
     if (!text) return;
+    if (m_bRelaxed) {
+        // The time used, as minutes and seconds.
+        const std::string strShown = BoardLogic::FormatClock(m_fTimeUsed);
+        if (text->GetText() != strShown) text->SetText(strShown);
+        text->SetColor(engine::Color::White());
+        return;
+    }
     const std::optional<BoardLogic::TimeShow> show = BoardLogic::UpdateTimeShow(m_timeLeft);
     if (!show) return;
     text->SetText(std::to_string(show->m_nSeconds));
@@ -149,9 +164,16 @@ void DlgCubeArray::CheckSuccess() {
     if (!IsGameSuccess()) return;
     m_bPlaying = false;
     GlobalData::bSuccess = true;
-    GlobalData::Score = CalcFinalScore();
-    UserDataMgr::Instance().UpdateHighestScore(GlobalData::Score);
-    ScoreRank::Instance().ReportScore(GetLeaderboardId(), GlobalData::Score);
+    HideHint();
+    if (m_bRelaxed) {
+        // Without a clock there is no score: neither the best score nor the leaderboards hear of it.
+        GlobalData::Score = 0;
+    } else {
+        GlobalData::Score = CalcFinalScore();
+        UserDataMgr::Instance().UpdateHighestScore(GlobalData::Score);
+        ScoreRank::Instance().ReportScore(GetLeaderboardId(), GlobalData::Score);
+    }
+    RecordResult(true);
     const engine::Ref<DlgCubeArray> self(this);
     m_onSlitherCubeFinish = [self] {
         if (DlgCubeArray* board = self.Get()) board->DoSucessDelay();
@@ -184,11 +206,27 @@ void DlgCubeArray::OnGameOver() {
     GlobalData::Score = CalcFinalScore();
     UserDataMgr::Instance().UpdateHighestScore(GlobalData::Score);
     ScoreRank::Instance().ReportScore(GetLeaderboardId(), GlobalData::Score);
+    HideHint();
+    RecordResult(false);
     CaptureScreen();
     OpenEndScreen();
     PopShareCondition::Instance().RecordFailed();
     if (PopShareCondition::Instance().CanPopShare()) engine::StartSequence(this, WaitToShowShareConfirm(0.6f));
     else engine::StartSequence(this, WaitToShowAD(0.6f));
+}
+
+void DlgCubeArray::RecordResult(bool bWon) {
+    SizeResults::RoundResult result;
+    result.m_nGridSize = m_nGridSize;
+    result.m_bRelaxed = m_bRelaxed;
+    result.m_bWon = bWon;
+    // A round continued after a loss was counted as played at that loss.
+    result.m_bCountPlayed = !m_bResultRecorded;
+    result.m_nScore = GlobalData::Score;
+    result.m_nMoves = m_nMoves;
+    result.m_fSeconds = m_fTimeUsed;
+    m_bResultRecorded = true;
+    SizeResults::Instance().Record(result);
 }
 
 void DlgCubeArray::CaptureScreen() {

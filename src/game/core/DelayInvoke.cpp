@@ -6,7 +6,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/Guard.h"
 
-TILVANA_REGISTER_CLASS(DelayInvoke, nullptr, [](engine::ClassBuilder<DelayInvoke>&) {});
+TILVANA_REGISTER_CLASS(DelayInvoke, void, [](engine::ClassBuilder<DelayInvoke>&) {});
 
 bool DelayFrameAction::Invoke() {
     --delayFrames;

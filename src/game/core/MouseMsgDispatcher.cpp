@@ -17,7 +17,7 @@ struct MouseMsgDispatcherRegistration {
         c.Field("m_camera", &MouseMsgDispatcher::m_camera);
     }
 };
-TILVANA_REGISTER_CLASS(MouseMsgDispatcher, nullptr, MouseMsgDispatcherRegistration::Register);
+TILVANA_REGISTER_CLASS(MouseMsgDispatcher, void, MouseMsgDispatcherRegistration::Register);
 
 namespace {
 // Marked for destruction, itself or through its node or an ancestor: gone from this frame on.

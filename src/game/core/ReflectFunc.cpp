@@ -168,9 +168,12 @@ std::string ReflectFunc::FrameMarker(std::string_view qualifiedName) {
     std::size_t scope = qualifiedName.rfind("::");
     std::string marker;
     if (scope == std::string_view::npos) {
-        marker = ":" + std::string(qualifiedName);
+        marker += ':';
+        marker += qualifiedName;
     } else {
-        marker = std::string(qualifiedName.substr(0, scope)) + ":" + std::string(qualifiedName.substr(scope + 2));
+        marker += qualifiedName.substr(0, scope);
+        marker += ':';
+        marker += qualifiedName.substr(scope + 2);
     }
     marker += '(';
     return marker;

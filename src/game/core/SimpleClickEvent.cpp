@@ -9,7 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
 
-TILVANA_REGISTER_CLASS(SimpleClickEvent, nullptr, [](engine::ClassBuilder<SimpleClickEvent>& c) {
+TILVANA_REGISTER_CLASS(SimpleClickEvent, void, [](engine::ClassBuilder<SimpleClickEvent>& c) {
     c.Field("m_radius", &SimpleClickEvent::m_radius);
 });
 

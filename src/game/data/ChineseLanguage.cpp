@@ -4,7 +4,7 @@
 #include "engine/ui/Text.h"
 #include "game/data/StringDataBase.h"
 
-TILVANA_REGISTER_CLASS(ChineseLanguage, nullptr, [](engine::ClassBuilder<ChineseLanguage>& c) {
+TILVANA_REGISTER_CLASS(ChineseLanguage, void, [](engine::ClassBuilder<ChineseLanguage>& c) {
     c.Field("m_chineseString", &ChineseLanguage::m_chineseString);
 });
 

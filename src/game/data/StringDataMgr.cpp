@@ -1,5 +1,5 @@
 // The texts are UTF-8. Mind the exact characters: "{0} 分" has one ordinary space, the Chinese
-// colons in "最高分：{0}" and in the share title are full-width.
+// colons in "最高分：{0}", in the share title and in the round and size screen texts are full-width.
 #include "game/data/StringDataMgr.h"
 
 namespace {
@@ -25,6 +25,16 @@ StringDataBase::StringTable BuildTable() {
     add(StringDataMgr::MsgShareScore, "OMG! I scored {0} points in Tilvana! Can you beat my score?",
         "我在《Tilvana》里得了{0}分，敢挑战我吗？");
     add(StringDataMgr::MsgExitGameConfirm, "Are you sure to quit the game?", "是否退出游戏？");
+    add(StringDataMgr::DlgGameOverMoves, "Moves: {0}   Hints: {1}", "步数：{0}   提示：{1}");
+    add(StringDataMgr::DlgGameOverTime, "Time: {0}", "用时：{0}");
+    add(StringDataMgr::DlgGameOverRelaxed, "Relaxed round: no score", "休闲模式：不计分");
+    add(StringDataMgr::StageRelaxedOn, "Relaxed: on", "休闲模式：开");
+    add(StringDataMgr::StageRelaxedOff, "Relaxed: off", "休闲模式：关");
+    add(StringDataMgr::StageResultsTimed, "{0}  Timed: won {1} of {2}", "{0}  限时：{2} 局胜 {1} 局");
+    add(StringDataMgr::StageResultsRelaxed, "Relaxed: won {0} of {1}", "休闲：{1} 局胜 {0} 局");
+    add(StringDataMgr::StageResultsBest, "best {0} · fewest {1} moves · fastest {2}", "最高 {0} · 最少 {1} 步 · 最快 {2}");
+    add(StringDataMgr::StageResultsFewest, "fewest {0} moves · fastest {1}", "最少 {0} 步 · 最快 {1}");
+    add(StringDataMgr::StageResultsNone, "{0}  No rounds yet", "{0}  尚无记录");
     return table;
 }
 

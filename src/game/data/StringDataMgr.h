@@ -18,6 +18,16 @@ public:
     static constexpr std::string_view MsgShareHelp = "MsgShareHelp";
     static constexpr std::string_view MsgShareScore = "MsgShareScore";
     static constexpr std::string_view MsgExitGameConfirm = "MsgExitGameConfirm";
+    static constexpr std::string_view DlgGameOverMoves = "DlgGameOverMoves";
+    static constexpr std::string_view DlgGameOverTime = "DlgGameOverTime";
+    static constexpr std::string_view DlgGameOverRelaxed = "DlgGameOverRelaxed";
+    static constexpr std::string_view StageRelaxedOn = "StageRelaxedOn";
+    static constexpr std::string_view StageRelaxedOff = "StageRelaxedOff";
+    static constexpr std::string_view StageResultsTimed = "StageResultsTimed";
+    static constexpr std::string_view StageResultsRelaxed = "StageResultsRelaxed";
+    static constexpr std::string_view StageResultsBest = "StageResultsBest";
+    static constexpr std::string_view StageResultsFewest = "StageResultsFewest";
+    static constexpr std::string_view StageResultsNone = "StageResultsNone";
 
     // The key's text in the device's language; empty when there is none.
     static std::string GetString(std::string_view key);

@@ -10,7 +10,16 @@ UserDataMgr& UserDataMgr::Instance() {
     return instance;
 }
 
-void UserDataMgr::ReadUserData() { m_bSoundEnable = PlayerPrefs::GetInt(SOUND_ENABLE, 1) == 1; }
+void UserDataMgr::ReadUserData() {
+    m_bSoundEnable = PlayerPrefs::GetInt(SOUND_ENABLE, 1) == 1;
+    m_bShowNumbers = PlayerPrefs::GetInt(SHOW_NUMBERS, 0) == 1;
+}
+
+void UserDataMgr::SetShowNumbers(bool value) {
+    m_bShowNumbers = value;
+    PlayerPrefs::SetInt(SHOW_NUMBERS, value ? 1 : 0);
+    PlayerPrefs::Save();
+}
 
 void UserDataMgr::SetIsSoundEnable(bool value) {
     m_bSoundEnable = value;

@@ -5,7 +5,7 @@
 #include "game/ui/PrefabPathAttribute.h"
 #include "game/ui/UIManager.h"
 
-TILVANA_REGISTER_CLASS(DlgConfirm, "DlgBase", [](engine::ClassBuilder<DlgConfirm>& c) {
+TILVANA_REGISTER_CLASS(DlgConfirm, VarnelUI::DlgBase, [](engine::ClassBuilder<DlgConfirm>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/DlgConfirm"))
         .Field("m_text", &DlgConfirm::m_text)
         .Field("m_bnOK", &DlgConfirm::m_bnOK)

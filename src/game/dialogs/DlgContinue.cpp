@@ -3,7 +3,7 @@
 #include "engine/core/Time.h"
 #include "game/ui/PrefabPathAttribute.h"
 
-TILVANA_REGISTER_CLASS(DlgContinue, "DlgBase", [](engine::ClassBuilder<DlgContinue>& c) {
+TILVANA_REGISTER_CLASS(DlgContinue, VarnelUI::DlgBase, [](engine::ClassBuilder<DlgContinue>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/DlgContinue"))
         .Method("OnBnContinue", &DlgContinue::OnBnContinue)
         .Method("OnBnClose", &DlgContinue::OnBnClose);

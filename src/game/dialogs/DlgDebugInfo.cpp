@@ -5,7 +5,7 @@
 #include "game/core/MessageName.h"
 #include "game/ui/PrefabPathAttribute.h"
 
-TILVANA_REGISTER_CLASS(DlgDebugInfo, "DlgBase", [](engine::ClassBuilder<DlgDebugInfo>& c) {
+TILVANA_REGISTER_CLASS(DlgDebugInfo, VarnelUI::DlgBase, [](engine::ClassBuilder<DlgDebugInfo>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/DlgDebugInfo")).Field("m_textShow", &DlgDebugInfo::m_textShow);
 });
 

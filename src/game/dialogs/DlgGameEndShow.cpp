@@ -6,6 +6,7 @@
 #include "engine/ui/Outline.h"
 #include "game/app/AppConst.h"
 #include "game/app/GlobalData.h"
+#include "game/board/BoardLogic.h"
 #include "game/board/DlgCubeArray.h"
 #include "game/data/StringDataMgr.h"
 #include "game/data/UserDataMgr.h"
@@ -16,10 +17,11 @@
 #include "game/ui/UIManager.h"
 #include "game/util/StringFormat.h"
 
-TILVANA_REGISTER_CLASS(DlgGameEndShow, "DlgBase", [](engine::ClassBuilder<DlgGameEndShow>& c) {
+TILVANA_REGISTER_CLASS(DlgGameEndShow, VarnelUI::DlgBase, [](engine::ClassBuilder<DlgGameEndShow>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/DlgGameEndShow"))
         .Field("m_textScore", &DlgGameEndShow::m_textScore)
         .Field("m_textHighestScore", &DlgGameEndShow::m_textHighestScore)
+        .Field("m_textStats", &DlgGameEndShow::m_textStats)
         .Field("m_trSucessImage", &DlgGameEndShow::m_trSucessImage)
         .Field("m_imageShare", &DlgGameEndShow::m_imageShare)
         .Method("OnBnRestart", &DlgGameEndShow::OnBnRestart)
@@ -47,6 +49,17 @@ void DlgGameEndShow::UpdateScore() {
     if (!score || !best) return;
     if (engine::Node* badge = m_trSucessImage.Get()) badge->SetActive(GlobalData::bSuccess);
     if (engine::Node* frame = ThumbFrame(m_imageShare)) frame->SetActive(false);
+    const DlgCubeArray* board = VarnelUI::UIManager::Instance().GetDialog<DlgCubeArray>();
+    if (engine::Text* stats = m_textStats.Get())
+        stats->SetText(board ? StringFormat(StringDataMgr::GetString(StringDataMgr::DlgGameOverMoves),
+                                            board->GetMoveCount(), board->GetHintCount())
+                             : std::string());
+    if (board && board->IsRelaxed()) {
+        score->SetText(StringFormat(StringDataMgr::GetString(StringDataMgr::DlgGameOverTime),
+                                    BoardLogic::FormatClock(board->GetTimeUsed())));
+        best->SetText(StringDataMgr::GetString(StringDataMgr::DlgGameOverRelaxed));
+        return;
+    }
     score->SetText(StringFormat(StringDataMgr::GetString(StringDataMgr::DlgGameOverScore), GlobalData::Score));
     best->SetText(
         StringFormat(StringDataMgr::GetString(StringDataMgr::DlgGameOverHighScore), UserDataMgr::GetHighestScore()));

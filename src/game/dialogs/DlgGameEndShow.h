@@ -1,4 +1,5 @@
-// The round end screen: score, best score, success badge, the screenshot thumbnail, and
+// The round end screen: score (the time used in a relaxed round), best score, moves and hints,
+// success badge, the screenshot thumbnail, and
 // restart, menu, continue and share.
 #pragma once
 
@@ -22,6 +23,7 @@ public:
 
     engine::Ref<engine::Text> m_textScore;
     engine::Ref<engine::Text> m_textHighestScore;
+    engine::Ref<engine::Text> m_textStats;
     engine::Ref<engine::Node> m_trSucessImage;
     engine::Ref<engine::Image> m_imageShare;
 

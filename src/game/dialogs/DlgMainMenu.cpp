@@ -8,7 +8,7 @@
 #include "game/ui/PrefabPathAttribute.h"
 #include "game/ui/UIManager.h"
 
-TILVANA_REGISTER_CLASS(DlgMainMenu, "DlgBase", [](engine::ClassBuilder<DlgMainMenu>& c) {
+TILVANA_REGISTER_CLASS(DlgMainMenu, VarnelUI::DlgBase, [](engine::ClassBuilder<DlgMainMenu>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/DlgMainMenu"))
         .Field("m_englishTitle", &DlgMainMenu::m_englishTitle)
         .Field("m_chineseTitle", &DlgMainMenu::m_chineseTitle)

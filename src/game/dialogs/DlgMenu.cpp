@@ -12,15 +12,17 @@
 #include "game/ui/PrefabPathAttribute.h"
 #include "game/ui/UIManager.h"
 
-TILVANA_REGISTER_CLASS(DlgMenu, "DlgBase", [](engine::ClassBuilder<DlgMenu>& c) {
+TILVANA_REGISTER_CLASS(DlgMenu, VarnelUI::DlgBase, [](engine::ClassBuilder<DlgMenu>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/DlgMenu"))
         .Field("m_toggleDisableSound", &DlgMenu::m_toggleDisableSound)
+        .Field("m_toggleNumbers", &DlgMenu::m_toggleNumbers)
         .Method("OnBnMainMenu", &DlgMenu::OnBnMainMenu)
         .Method("OnBnLeaderboard", &DlgMenu::OnBnLeaderboard)
         .Method("OnBnShare", &DlgMenu::OnBnShare)
         .Method("OnBnRateUs", &DlgMenu::OnBnRateUs)
         .Method("OnBnFollowUs", &DlgMenu::OnBnFollowUs)
-        .Method("OnToggleSound", &DlgMenu::OnToggleSound);
+        .Method("OnToggleSound", &DlgMenu::OnToggleSound)
+        .Method("OnToggleNumbers", &DlgMenu::OnToggleNumbers);
 });
 
 void DlgMenu::OnEnter() {
@@ -33,12 +35,20 @@ void DlgMenu::OnExit() { DlgBase::OnExit(); }
 void DlgMenu::UpdateUI() {
     m_bUpdateUI = true;
     if (engine::Toggle* toggle = m_toggleDisableSound.Get()) toggle->SetIsOn(!UserDataMgr::Instance().IsSoundEnable());
+    if (engine::Toggle* toggle = m_toggleNumbers.Get()) toggle->SetIsOn(UserDataMgr::Instance().IsShowNumbers());
     m_bUpdateUI = false;
 }
 
 void DlgMenu::OnToggleSound(bool bOn) {
     if (m_bUpdateUI) return;
     UserDataMgr::Instance().SetIsSoundEnable(!bOn);
+}
+
+void DlgMenu::OnToggleNumbers(bool bOn) {
+    if (m_bUpdateUI) return;
+    UserDataMgr::Instance().SetShowNumbers(bOn);
+    // A round under the menu shows the change at once.
+    if (DlgCubeArray* board = VarnelUI::UIManager::Instance().GetDialog<DlgCubeArray>()) board->ShowCubeNumbers(bOn);
 }
 
 void DlgMenu::OnBnMainMenu() {

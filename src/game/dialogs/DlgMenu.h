@@ -1,4 +1,4 @@
-// The pause menu: sound switch, leaderboard, share, rate, follow, back to the title.
+// The pause menu: sound switch, tile numbers switch, leaderboard, share, rate, follow, back to the title.
 #pragma once
 
 #include "engine/ui/Toggle.h"
@@ -15,7 +15,9 @@ public:
     void OnBnRateUs();
     void OnBnFollowUs();
     void OnToggleSound(bool bOn);
+    void OnToggleNumbers(bool bOn);
 
     engine::Ref<engine::Toggle> m_toggleDisableSound;
+    engine::Ref<engine::Toggle> m_toggleNumbers;
     bool m_bUpdateUI = false;
 };

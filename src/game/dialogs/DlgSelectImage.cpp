@@ -10,7 +10,7 @@
 #include "game/ui/UIManager.h"
 #include "game/util/GoFunc.h"
 
-TILVANA_REGISTER_CLASS(DlgSelectImage, "DlgBase", [](engine::ClassBuilder<DlgSelectImage>& c) {
+TILVANA_REGISTER_CLASS(DlgSelectImage, VarnelUI::DlgBase, [](engine::ClassBuilder<DlgSelectImage>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/DlgSelectImage"))
         .Field("m_perfabImageItem", &DlgSelectImage::m_perfabImageItem)
         .Field("m_groupParent", &DlgSelectImage::m_groupParent)

@@ -4,7 +4,7 @@
 #include "engine/resources/Config.h"
 #include "game/ui/PrefabPathAttribute.h"
 
-TILVANA_REGISTER_CLASS(DlgShare, "DlgBase", [](engine::ClassBuilder<DlgShare>& c) {
+TILVANA_REGISTER_CLASS(DlgShare, VarnelUI::DlgBase, [](engine::ClassBuilder<DlgShare>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/DlgShare"))
         .Method("OnBnWeChatTimeLine", &DlgShare::OnBnWeChatTimeLine)
         .Method("OnBnWeChat", &DlgShare::OnBnWeChat)

@@ -4,7 +4,7 @@
 #include "engine/scene/Node.h"
 #include "game/dialogs/DlgSelectImage.h"
 
-TILVANA_REGISTER_CLASS(UIItemImage, nullptr, [](engine::ClassBuilder<UIItemImage>& c) {
+TILVANA_REGISTER_CLASS(UIItemImage, void, [](engine::ClassBuilder<UIItemImage>& c) {
     c.Field("m_image", &UIItemImage::m_image)
         .Field("m_text", &UIItemImage::m_text)
         .Field("m_index", &UIItemImage::m_index)

@@ -2,7 +2,7 @@
 
 #include "engine/core/Time.h"
 
-TILVANA_REGISTER_CLASS(BgMusic, nullptr, [](engine::ClassBuilder<BgMusic>& c) {
+TILVANA_REGISTER_CLASS(BgMusic, void, [](engine::ClassBuilder<BgMusic>& c) {
     c.Field("m_audio", &BgMusic::m_audio).Field("m_fVolumeScale", &BgMusic::m_fVolumeScale);
 });
 

@@ -5,7 +5,7 @@
 
 #include "engine/scene/Node.h"
 
-TILVANA_REGISTER_CLASS(CameraFollow, nullptr, [](engine::ClassBuilder<CameraFollow>& c) {
+TILVANA_REGISTER_CLASS(CameraFollow, void, [](engine::ClassBuilder<CameraFollow>& c) {
     c.Field("m_target", &CameraFollow::m_target)
         .Field("m_minPos", &CameraFollow::m_minPos)
         .Field("m_maxPos", &CameraFollow::m_maxPos);

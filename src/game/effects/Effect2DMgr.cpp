@@ -7,7 +7,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
 
-TILVANA_REGISTER_CLASS(Effect2DMgr, nullptr, [](engine::ClassBuilder<Effect2DMgr>&) {});
+TILVANA_REGISTER_CLASS(Effect2DMgr, void, [](engine::ClassBuilder<Effect2DMgr>&) {});
 
 namespace {
 constexpr float PAUSED_TIME_SCALE = 0.01f;

@@ -7,7 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/util/RectTransformData.h"
 
-TILVANA_REGISTER_CLASS(FloatText, nullptr, [](engine::ClassBuilder<FloatText>& c) {
+TILVANA_REGISTER_CLASS(FloatText, void, [](engine::ClassBuilder<FloatText>& c) {
     c.Field("m_pfbFloatText", &FloatText::m_pfbFloatText);
 });
 

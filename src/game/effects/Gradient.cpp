@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-TILVANA_REGISTER_CLASS(Gradient, "BaseMeshEffect", [](engine::ClassBuilder<Gradient>& c) {
+TILVANA_REGISTER_CLASS(Gradient, engine::BaseMeshEffect, [](engine::ClassBuilder<Gradient>& c) {
     c.Field("topColor", &Gradient::topColor).Field("bottomColor", &Gradient::bottomColor);
 });
 

@@ -8,7 +8,7 @@
 
 using engine::Vec2;
 
-TILVANA_REGISTER_CLASS(RoundCorner, "BaseMeshEffect", [](engine::ClassBuilder<RoundCorner>& c) {
+TILVANA_REGISTER_CLASS(RoundCorner, engine::BaseMeshEffect, [](engine::ClassBuilder<RoundCorner>& c) {
     c.Field("m_radiusRatio", &RoundCorner::m_radiusRatio).Field("m_segements", &RoundCorner::m_segements);
 });
 

@@ -3,7 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/resources/Resources.h"
 
-TILVANA_REGISTER_CLASS(SoundEffectMgr, nullptr, [](engine::ClassBuilder<SoundEffectMgr>& c) {
+TILVANA_REGISTER_CLASS(SoundEffectMgr, void, [](engine::ClassBuilder<SoundEffectMgr>& c) {
     c.Field("m_audioParent", &SoundEffectMgr::m_audioParent).Field("m_soundPath", &SoundEffectMgr::m_soundPath);
 });
 

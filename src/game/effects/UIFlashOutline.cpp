@@ -5,7 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/Node.h"
 
-TILVANA_REGISTER_CLASS(UIFlashOutline, nullptr, [](engine::ClassBuilder<UIFlashOutline>& c) {
+TILVANA_REGISTER_CLASS(UIFlashOutline, void, [](engine::ClassBuilder<UIFlashOutline>& c) {
     c.Field("m_flashColor1", &UIFlashOutline::m_flashColor1)
         .Field("m_flashColor2", &UIFlashOutline::m_flashColor2)
         .Field("m_flashOutlineDstn", &UIFlashOutline::m_flashOutlineDstn)

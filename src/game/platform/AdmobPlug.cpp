@@ -12,7 +12,7 @@
 #include "engine/services/ServiceHooks.h"
 #include "game/core/MessageHelper.h"
 
-TILVANA_REGISTER_CLASS(AdmobPlug, nullptr, [](engine::ClassBuilder<AdmobPlug>& c) {
+TILVANA_REGISTER_CLASS(AdmobPlug, void, [](engine::ClassBuilder<AdmobPlug>& c) {
     c.Field("m_androidAppId", &AdmobPlug::m_androidAppId)
         .Field("m_iosAppId", &AdmobPlug::m_iosAppId)
         .Field("AndroidInterstitialId", &AdmobPlug::AndroidInterstitialId)

@@ -2,7 +2,7 @@
 
 #include "engine/services/ServiceClients.h"
 
-TILVANA_REGISTER_CLASS(AndroidFunc, nullptr, [](engine::ClassBuilder<AndroidFunc>&) {});
+TILVANA_REGISTER_CLASS(AndroidFunc, void, [](engine::ClassBuilder<AndroidFunc>&) {});
 
 void AndroidFunc::OnCreate() {
     MonoSingleton<AndroidFunc>::OnCreate();

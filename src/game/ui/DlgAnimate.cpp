@@ -4,7 +4,7 @@
 
 namespace VarnelUI {
 
-TILVANA_REGISTER_CLASS(DlgAnimate, "DlgBase", [](engine::ClassBuilder<DlgAnimate>& c) {
+TILVANA_REGISTER_CLASS(DlgAnimate, VarnelUI::DlgBase, [](engine::ClassBuilder<DlgAnimate>& c) {
     c.Field("m_animateType", &DlgAnimate::m_animateType)
         .Field("m_animateDuration", &DlgAnimate::m_animateDuration)
         .Field("m_startDirection", &DlgAnimate::m_startDirection)

@@ -7,7 +7,7 @@
 
 namespace VarnelUI {
 
-TILVANA_REGISTER_CLASS(DlgBase, nullptr, [](engine::ClassBuilder<DlgBase>& c) {
+TILVANA_REGISTER_CLASS(DlgBase, void, [](engine::ClassBuilder<DlgBase>& c) {
     c.Field("m_dontDestroy", &DlgBase::m_dontDestroy)
         .Field("IsSetTopWhenClicked", &DlgBase::IsSetTopWhenClicked)
         .Method("CloseDialog", &DlgBase::CloseDialog);

@@ -2,7 +2,7 @@
 
 #include "game/effects/SoundEffectMgr.h"
 
-TILVANA_REGISTER_CLASS(UIClickEffect, nullptr, [](engine::ClassBuilder<UIClickEffect>&) {});
+TILVANA_REGISTER_CLASS(UIClickEffect, void, [](engine::ClassBuilder<UIClickEffect>&) {});
 
 void UIClickEffect::OnPointerClick(const engine::PointerEventData&) {
     if (SoundEffectMgr* sound = SoundEffectMgr::Instance()) sound->PlaySound("Click");

@@ -11,7 +11,7 @@
 
 namespace VarnelUI {
 
-TILVANA_REGISTER_CLASS(UIClickOutsideClose, nullptr, [](engine::ClassBuilder<UIClickOutsideClose>& c) {
+TILVANA_REGISTER_CLASS(UIClickOutsideClose, void, [](engine::ClassBuilder<UIClickOutsideClose>& c) {
     c.Field("m_uiBackground", &UIClickOutsideClose::m_uiBackground)
         .Field("m_bLeftClose", &UIClickOutsideClose::m_bLeftClose)
         .Field("m_bRightClose", &UIClickOutsideClose::m_bRightClose);

@@ -11,7 +11,7 @@ using namespace engine;
 
 namespace {
 class Host : public Component {};
-TILVANA_REGISTER_CLASS(Host, nullptr, [](ClassBuilder<Host>&) {});
+TILVANA_REGISTER_CLASS(Host, void, [](ClassBuilder<Host>&) {});
 
 Sequence Steps(std::vector<std::string>& log, float seconds) {
     log.push_back("begin");

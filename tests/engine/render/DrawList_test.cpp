@@ -42,6 +42,29 @@ protected:
         EXPECT_EQ(differing, 0u) << what << ": pixels that differ from a full redraw";
     }
 
+    // The largest colour difference between a pixel of `a` and the nearest match among the pixel
+    // of `b` at the same place and its eight neighbours, over rows [y0, y1) and columns [x0, x1) of
+    // a 720-pixel-wide screen: scaling may sample a colour edge a pixel apart, a missing or
+    // wrongly tinted strip shows.
+    static int WorstNearMatch(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1,
+                              int y1) {
+        int worst = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = &a[(static_cast<std::size_t>(y) * 720 + x) * 4];
+                int best = 255;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const uint8_t* q = &b[(static_cast<std::size_t>(y + dy) * 720 + x + dx) * 4];
+                        int d = 0;
+                        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(p[k] - q[k]));
+                        best = std::min(best, d);
+                    }
+                worst = std::max(worst, best);
+            }
+        return worst;
+    }
+
     Image* MakeSpriteImage(const std::string& name, Rect r, const std::shared_ptr<Texture>& texture) {
         Image* image = MakeImage(name, m_canvasNode, r, Color::White());
         image->SetSprite(Sprite::CreateWhole(texture));
@@ -105,7 +128,7 @@ TEST_F(DrawListTest, EveryKindOfChangeLooksAsAFullRedrawDoes) {
     struct Change {
         const char* what;
         std::function<void()> apply;
-        bool partial;  // the same draws as before, so only the changed area is drawn again
+        bool partial;  // only the changed area is drawn again
     };
     const std::vector<Change> changes = {
         {"a scaled picture moves by a fraction of a pixel",
@@ -138,8 +161,8 @@ TEST_F(DrawListTest, EveryKindOfChangeLooksAsAFullRedrawDoes) {
              picture->Apply();
          },
          true},
-        {"a picture is hidden (fewer draws)", [&] { faded->GetNode()->SetActive(false); }, false},
-        {"and shown again", [&] { faded->GetNode()->SetActive(true); }, false},
+        {"a picture is hidden (fewer draws)", [&] { faded->GetNode()->SetActive(false); }, true},
+        {"and shown again", [&] { faded->GetNode()->SetActive(true); }, true},
     };
     for (const Change& change : changes) {
         change.apply();
@@ -218,4 +241,99 @@ TEST_F(DrawListTest, ANewScreenOrRendererStartsWithAFullRedraw) {
     Step();
     EXPECT_TRUE(DrawList::WasLastFrameFull());
     EXPECT_PIXEL(ScreenPixel(120, 120), RED);
+}
+
+TEST_F(DrawListTest, TilesSharingATextureGoOutAsOneCallWhateverTheirNumber) {
+    // A board of outlined tiles cut from one picture under a mask, as the game draws it: in
+    // batches, the number of SDL calls is the same for 3 x 3 and 8 x 8 tiles, and the picture is
+    // the one drawn command by command.
+    auto picture = QuadrantTexture(96);
+    MakeImage("backdrop", m_canvasNode, {0, 0, 720, 1280}, Color(0.1f, 0.1f, 0.2f, 1));
+    Node* board = MakeNode("board", m_canvasNode, {40, 300, 640, 640});
+    board->AddComponent<RectMask>();
+    std::vector<Node*> tiles;
+    int calls[2] = {0, 0};
+    const int sizes[2] = {3, 8};
+    for (int k = 0; k < 2; ++k) {
+        for (Node* tile : tiles) Object::Destroy(tile);
+        tiles.clear();
+        const int n = sizes[k];
+        const float cell = 640.0f / n;
+        for (int row = 0; row < n; ++row)
+            for (int col = 0; col < n; ++col) {
+                const Rect uv{96.0f * col / n, 96.0f * row / n, 96.0f / n, 96.0f / n};
+                Image* tile = MakeImage("tile", board, {col * cell + 2.5f, row * cell, cell - 4, cell - 4}, Color::White());
+                tile->SetSprite(Sprite::Create(picture, uv));
+                auto* outline = tile->GetNode()->AddComponent<Outline>();
+                outline->SetEffectColor(Color(0, 0, 0, 0.7f));
+                outline->SetEffectDistance({1, 1});
+                tiles.push_back(tile->GetNode());
+            }
+        Step(2);
+        DrawList::Invalidate();
+        Step();
+        const int single = DrawList::GetLastSubmitCount();
+        const std::vector<uint8_t> oneByOne = Screen();
+        DrawList::ForceBatches(true);
+        DrawList::Invalidate();
+        Step();
+        calls[k] = DrawList::GetLastSubmitCount();
+        const std::vector<uint8_t> batched = Screen();
+        DrawList::ForceBatches(false);
+        EXPECT_GT(single, n * n) << n << " x " << n << ": one by one, every quad is a call";
+        EXPECT_LE(WorstNearMatch(batched, oneByOne, 30, 1280 - 950, 690, 1280 - 290), 3) << n << " x " << n;
+    }
+    EXPECT_EQ(calls[0], calls[1]);
+    EXPECT_LE(calls[1], 3);  // the backdrop, the tiles with their outlines
+}
+
+TEST_F(DrawListTest, WhatIsDrawnAndPresentedDependsOnWhetherTheScreenKeepsItsPicture) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, SDL_PIXELFORMAT_ABGR8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    const Vec2 size{200, 100};
+    auto frame = [&](bool keeps, float x) {
+        DrawList::BeginFrame(renderer, size, keeps);
+        DrawList::Fill(renderer, nullptr, {20, 40, 60, 255}, SDL_BLENDMODE_NONE);
+        const SDL_FRect box{x, 10, 30, 30};
+        DrawList::Fill(renderer, &box, {250, 200, 0, 255}, SDL_BLENDMODE_BLEND);
+        return DrawList::EndFrame();
+    };
+    struct Case {
+        bool keeps;
+        float x;       // where the box is drawn; the frame before drew it at 10
+        bool drawn;    // EndFrame: something was drawn, the frame is to be presented
+        bool full;     // the whole screen was drawn
+    };
+    const Case cases[] = {
+        {true, 10, false, false},   // a still frame: nothing
+        {false, 10, false, false},  // nor on a swap chain
+        {true, 50, true, false},    // a moved box: its area only
+        {false, 50, true, true},    // a swap chain holds nothing of the last frame: all of it
+    };
+    for (const Case& c : cases) {
+        frame(c.keeps, 10);
+        frame(c.keeps, 10);
+        EXPECT_EQ(frame(c.keeps, c.x), c.drawn) << "keeps " << c.keeps << ", x " << c.x;
+        EXPECT_EQ(DrawList::WasLastFrameFull(), c.full) << "keeps " << c.keeps << ", x " << c.x;
+    }
+    DrawList::ReleaseRenderer(renderer);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    DrawList::Invalidate();
+}
+
+TEST_F(DrawListTest, TheLastFrameIsDrawnAgainForAScreenThatLostIt) {
+    MakeImage("backdrop", m_canvasNode, {0, 0, 720, 1280}, Color(0.2f, 0.3f, 0.4f, 1));
+    Image* image = MakeSpriteImage("picture", {100, 200, 300, 250}, QuadrantTexture(32));
+    Step(2);
+    image->SetColor(Color(1, 0.7f, 0.5f, 0.9f));  // the last frame differs from the one before
+    Step();
+    const std::vector<uint8_t> shown = Screen();
+    SDL_Renderer* renderer = GetEngine().GetRenderer();
+    SDL_SetRenderDrawColor(renderer, 255, 0, 255, 255);  // what a swap leaves behind
+    SDL_RenderClear(renderer);
+    ASSERT_TRUE(DrawList::DrawLastFrameAgain(renderer));
+    EXPECT_EQ(Screen(), shown);
 }

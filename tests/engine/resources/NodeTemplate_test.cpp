@@ -23,7 +23,7 @@ public:
     bool m_bSawBodyInCreate = false;
     void OnCreate() override { m_bSawBodyInCreate = static_cast<bool>(m_body); }
 };
-TILVANA_REGISTER_CLASS(Panel, nullptr, [](ClassBuilder<Panel>& c) {
+TILVANA_REGISTER_CLASS(Panel, void, [](ClassBuilder<Panel>& c) {
     c.Field("m_strTitle", &Panel::m_strTitle)
         .Field("m_nCount", &Panel::m_nCount)
         .Field("m_fSpeed", &Panel::m_fSpeed)

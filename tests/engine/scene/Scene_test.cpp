@@ -48,9 +48,9 @@ private:
         if (s_strHook == hook) throw std::runtime_error(std::string("boom in ") + hook);
     }
 };
-TILVANA_REGISTER_CLASS(Thrower, nullptr, [](ClassBuilder<Thrower>&) {});
+TILVANA_REGISTER_CLASS(Thrower, void, [](ClassBuilder<Thrower>&) {});
 
-TILVANA_REGISTER_CLASS(Recorder, nullptr, [](ClassBuilder<Recorder>& c) {
+TILVANA_REGISTER_CLASS(Recorder, void, [](ClassBuilder<Recorder>& c) {
     c.Field("m_strTag", &Recorder::m_strTag).Field("m_target", &Recorder::m_target).Method("Hit", &Recorder::Hit);
 });
 

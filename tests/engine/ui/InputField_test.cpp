@@ -25,7 +25,7 @@ public:
 
 }  // namespace
 
-TILVANA_REGISTER_CLASS(NameForm, nullptr,
+TILVANA_REGISTER_CLASS(NameForm, void,
                        [](ClassBuilder<NameForm>& c) { c.Method("OnNameEntered", &NameForm::OnNameEntered); });
 
 namespace {

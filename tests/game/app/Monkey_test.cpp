@@ -369,7 +369,8 @@ private:
             m_fRoundEndedAt = engine::Time::GetTime();
             if (GlobalData::bSuccess) ++m_stats.nRoundsWon;
             else ++m_stats.nRoundsLost;
-            ++m_nRoundsReported;
+            // A relaxed round goes to no leaderboard.
+            if (!board->IsRelaxed()) ++m_nRoundsReported;
             Note(std::string("round ended: ") + (GlobalData::bSuccess ? "won" : "lost") + ", score " +
                  std::to_string(GlobalData::Score));
             if (UserDataMgr::GetHighestScore() < GlobalData::Score)
@@ -869,8 +870,8 @@ private:
         if (roll < 700) return FingerStorm();
         if (roll < 740) return BackKey();
         if (roll < 800) return AdEvent();
-        if (roll < 808) return OpenRareDialog();
-        if (roll < 810) return Restart("the platform stopped the game");
+        if (roll < 820) return OpenRareDialog();
+        if (roll < 822) return Restart("the platform stopped the game");
         if (roll < 840) return FastForward();
         return Idle();
     }

@@ -26,7 +26,7 @@ public:
         DelayInvoke::Instance()->InvokeNextFrame([this] { m_nRunFrame = Time::GetFrameCount(); });
     }
 };
-TILVANA_REGISTER_CLASS(Requester, nullptr, [](ClassBuilder<Requester>&) {});
+TILVANA_REGISTER_CLASS(Requester, void, [](ClassBuilder<Requester>&) {});
 
 class DelayInvokeTest : public testsupport::HeadlessFixture {};
 

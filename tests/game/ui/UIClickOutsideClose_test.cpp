@@ -34,13 +34,13 @@ public:
 
 }  // namespace
 
-TILVANA_REGISTER_CLASS(OutsideDlgA, "DlgBase", [](ClassBuilder<OutsideDlgA>& c) {
+TILVANA_REGISTER_CLASS(OutsideDlgA, VarnelUI::DlgBase, [](ClassBuilder<OutsideDlgA>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/OutsideDlgA"));
 });
-TILVANA_REGISTER_CLASS(OutsideDlgB, "DlgBase", [](ClassBuilder<OutsideDlgB>& c) {
+TILVANA_REGISTER_CLASS(OutsideDlgB, VarnelUI::DlgBase, [](ClassBuilder<OutsideDlgB>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/OutsideDlgB"));
 });
-TILVANA_REGISTER_CLASS(ClaimingDlg, "DlgBase", [](ClassBuilder<ClaimingDlg>& c) {
+TILVANA_REGISTER_CLASS(ClaimingDlg, VarnelUI::DlgBase, [](ClassBuilder<ClaimingDlg>& c) {
     c.Attribute(VarnelUI::PrefabPathAttribute("UIPrefabs/ClaimingDlg"));
 });
 
