@@ -69,6 +69,7 @@
 #include "game/ui/UIManager.h"
 #include "support/AllocCount.h"
 #include "support/BenchGame.h"
+#include "game/app/GameConfig.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ class Game {
 public:
     Game(int n, const std::string& dataFolder) : m_game(n, dataFolder, HeadlessConfig()) {}
     static engine::EngineConfig HeadlessConfig() {
-        engine::EngineConfig config;
+        engine::EngineConfig config = GameConfig::MakeEngineConfig();
         config.headless = true;
         config.headlessWidth = WIDTH;
         config.headlessHeight = HEIGHT;

@@ -1,21 +1,41 @@
 // Command line, backend choice, and the frame loop around the start scene.
 #include <CLI/CLI.hpp>
+#include <SDL.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
 #include "engine/platform/FrameLoop.h"
+#include "engine/platform/InstanceLock.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/resources/Config.h"
 #include "game/app/AutoPlayer.h"
+#include "game/app/GameConfig.h"
 #include "game/app/LayoutDump.h"
 #include "game/app/StartScene.h"
 #include "game/core/LogMgr.h"
 
 namespace {
+
+// The screenshot is written through a temporary file and a rename, which would replace whatever
+// the name stands for: only a regular file (or a new name) may be the target.
+std::string CheckScreenshotTarget(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return {};
+        return path + ": " + std::strerror(errno);
+    }
+    if (!S_ISREG(st.st_mode)) return path + " exists and is not a regular file";
+    return {};
+}
+
+std::string CheckNotEmpty(const std::string& value) { return value.empty() ? "the folder must not be empty" : ""; }
 
 // What the frames use, and the work after the last frame.
 struct Session {
@@ -44,18 +64,25 @@ struct Session {
 
 int main(int argc, char** argv) {
     CLI::App app{"Tilvana: a sliding picture puzzle"};
+    // One line per refused value; the hint to --help rides on it.
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return std::string("tilvana: ") + e.what() + " (see --help)\n";
+    });
     bool headless = false;
     int frames = 0;
     std::string dataDir, lang, configFile, screenshot;
     int width = 540, height = 960;
     app.add_flag("--headless", headless, "run without a window (software renderer, dummy audio)");
-    app.add_option("--frames", frames, "stop after this many frames (0 = run until quit)");
-    app.add_option("--data-dir", dataDir, "persistent data folder (default: the per-user folder)");
+    app.add_option("--frames", frames, "stop after this many frames (at least 1; without it: run until quit)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--data-dir", dataDir, "persistent data folder (default: the per-user folder)")
+        ->check(CLI::Validator(CheckNotEmpty, "FOLDER"));
     app.add_option("--lang", lang, "device language: en, zh-Hans, zh-Hant, ja, ...");
     app.add_option("--config", configFile, "extra configuration values (JSON), overriding the built-in ones");
     app.add_option("--width", width, "window width in pixels")->check(CLI::Range(200, 4000));
     app.add_option("--height", height, "window height in pixels")->check(CLI::Range(200, 4000));
-    app.add_option("--screenshot", screenshot, "write the last frame as PNG to this file at exit");
+    app.add_option("--screenshot", screenshot, "write the last frame as PNG to this file at exit")
+        ->check(CLI::Validator(CheckScreenshotTarget, "FILE"));
     bool autoplay = false;
     AutoPlayer::Options autoOptions;
     std::string framesOut;
@@ -79,11 +106,27 @@ int main(int argc, char** argv) {
                    "keep this JSON file up to date with the screen rectangles of the open dialogs' nodes");
     CLI11_PARSE(app, argc, argv);
 
+    engine::EngineConfig config = GameConfig::MakeEngineConfig();
+    // The data folder's name is needed before the engine starts: the configuration is read from it.
+    engine::Platform::SetIdentity(config.identity);
     if (!dataDir.empty()) engine::Platform::SetDataFolder(dataDir);
     if (!lang.empty()) engine::Platform::SetLanguageTag(lang);
+    std::string lockDetail;
+    switch (engine::InstanceLock::Acquire(engine::Platform::GetDataFolder(), lockDetail)) {
+        case engine::InstanceLock::Result::Acquired:
+            break;
+        case engine::InstanceLock::Result::HeldByOther: {
+            const std::string text = "Tilvana is not started: " + lockDetail + "; close that one first.";
+            engine::EngineLog::Error(text);
+            if (!headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tilvana", text.c_str(), nullptr);
+            return 3;
+        }
+        case engine::InstanceLock::Result::Unavailable:
+            engine::EngineLog::Warning("tilvana: running without the one-copy lock: " + lockDetail);
+            break;
+    }
     engine::Config::Load(configFile);
 
-    engine::EngineConfig config;
     config.headless = headless;
     config.windowWidth = width;
     config.windowHeight = height;

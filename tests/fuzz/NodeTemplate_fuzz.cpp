@@ -12,6 +12,7 @@
 #include "engine/resources/NodeTemplate.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "game/app/GameConfig.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("TILVANA_TEST", "1", 0);
     engine::Platform::SetDataFolder(fuzzsupport::ScratchDir());
-    engine::EngineConfig config;
+    engine::EngineConfig config = GameConfig::MakeEngineConfig();
     config.headless = true;
     config.headlessWidth = 72;  // nothing is drawn; a small surface keeps start-up cheap
     config.headlessHeight = 128;

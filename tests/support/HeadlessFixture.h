@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/input/Input.h"
+#include "game/app/GameConfig.h"
 #include "support/TempDir.h"
 
 namespace testsupport {
@@ -42,8 +43,8 @@ protected:
     bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height);
     engine::Color32 ScreenPixel(int x, int yFromBottom);
 
-    // Engine configuration used by SetUp; fixtures may change it in their constructor.
-    engine::EngineConfig m_config;
+    // Engine configuration used by SetUp (the game's); fixtures may change it in their constructor.
+    engine::EngineConfig m_config = GameConfig::MakeEngineConfig();
 
 private:
     TempDir m_dataDir;

@@ -24,6 +24,7 @@ namespace engine {
 Engine::Engine(const EngineConfig& config) : m_config(config) {
     if (s_instance) EngineLog::Error("Engine: a second engine was created; the first one stays current");
     else s_instance = this;
+    Platform::SetIdentity(config.identity);
     if (config.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         setenv("SDL_AUDIODRIVER", "dummy", 0);

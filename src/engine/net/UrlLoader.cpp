@@ -13,12 +13,12 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Guard.h"
 #include "engine/platform/HttpTransfer.h"
+#include "engine/platform/LocalFile.h"
 
 namespace engine {
 
@@ -174,38 +174,19 @@ void UrlLoader::ReadFile(const std::string& rawPath) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::string path = rawPath;
-    if (!fs::exists(path, ec) && rawPath.find('%') != std::string::npos) {
+    if (!fs::exists(fs::symlink_status(path, ec)) && rawPath.find('%') != std::string::npos) {
         std::string decoded = PercentDecode(rawPath);
-        if (fs::exists(decoded, ec)) path = decoded;
+        if (fs::exists(fs::symlink_status(decoded, ec))) path = decoded;
     }
-    if (path.empty() || !fs::exists(path, ec)) {
+    if (path.empty()) {
         Fail("File not found: " + rawPath);
         return;
     }
-    if (fs::is_directory(path, ec)) {
-        Fail("Not a file: " + path);
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Fail("Cannot read file: " + path);
-        return;
-    }
-    // Read in chunks rather than trusting the reported size (which some files do not have).
-    std::size_t cap = m_options.maxBytes;
+    // Only a regular file is read, and the open never waits (a FIFO would hold the frame for good).
     std::vector<uint8_t> bytes;
-    char chunk[64 * 1024];
-    while (in) {
-        in.read(chunk, sizeof(chunk));
-        std::size_t got = static_cast<std::size_t>(in.gcount());
-        if (cap > 0 && bytes.size() + got > cap) {
-            Fail(HttpSizeCapText(cap));
-            return;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    if (in.bad()) {
-        Fail("Cannot read file: " + path);
+    LocalFileRead read = ReadLocalFile(path, m_options.maxBytes, bytes);
+    if (read.outcome != LocalFileRead::Outcome::Read) {
+        Fail(read.outcome == LocalFileRead::Outcome::Missing ? "File not found: " + rawPath : read.error);
         return;
     }
     m_listBytes = std::move(bytes);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 
@@ -20,7 +21,13 @@ struct EngineConfig {
     int headlessHeight = 1280;
     float headlessFrameTime = 1.0f / 60.0f;  // fixed frame time of the headless backend
     bool vsync = true;
-    std::string title = "Tilvana";
+    // What the game is: window title, data folder and user agent, and the canvas it lays out on.
+    std::string title;
+    AppIdentity identity;
+    // Canvas units across a portrait screen and down the reference screen (the width is kept,
+    // the height grows on taller screens); 0: one unit per pixel.
+    float referenceWidth = 0;
+    float referenceHeight = 0;
 };
 
 class Backend {

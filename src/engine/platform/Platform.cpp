@@ -15,6 +15,7 @@ namespace engine {
 namespace {
 
 struct PlatformState {
+    AppIdentity identity;
     std::string dataFolder;
     std::string assetsFolder = TILVANA_ASSETS_DIR;
     SystemLanguage language = SystemLanguage::English;
@@ -42,9 +43,19 @@ const std::string& Platform::GetDataFolder() {
 }
 
 void Platform::SetDataFolder(std::string folder) {
+    // Absolute from here on: the stores and the lock all name the same files whatever the working
+    // folder, and no store name can be read as an SQLite URI.
+    std::error_code ec;
+    if (!folder.empty()) {
+        std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+        if (!ec) folder = absolute.lexically_normal().string();
+    }
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     State().dataFolder = std::move(folder);
 }
+
+const AppIdentity& Platform::GetIdentity() { return State().identity; }
+void Platform::SetIdentity(AppIdentity identity) { State().identity = std::move(identity); }
 
 const std::string& Platform::GetAssetsFolder() { return State().assetsFolder; }
 void Platform::SetAssetsFolder(std::string folder) { State().assetsFolder = std::move(folder); }

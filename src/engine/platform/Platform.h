@@ -8,6 +8,14 @@ namespace engine {
 
 enum class SystemLanguage { English, ChineseSimplified, ChineseTraditional, Chinese, Japanese, Other };
 
+// Who the running program is, as the game tells the engine: the per-user data folder is named after
+// the organisation and the application, web requests carry the user agent.
+struct AppIdentity {
+    std::string organisation;
+    std::string application;
+    std::string userAgent;  // empty: the HTTP library's own
+};
+
 class Platform {
 public:
     // Persistent, writable data folder (no trailing slash). Created on first use when missing.
@@ -16,6 +24,9 @@ public:
     // The default data folder: SDL's per-user preference folder for this game; in the browser the
     // folder kept in the browser's persistent storage.
     static std::string DefaultDataFolder();
+    // Whose data folder and requests these are (the game's configuration hands it to the engine).
+    static const AppIdentity& GetIdentity();
+    static void SetIdentity(AppIdentity identity);
     // Called after a store has written its file: makes the data folder's writes durable where the
     // files live elsewhere (the browser's IndexedDB, written through at once). Nothing to do on the
     // desktop, where the writes are on disk already.

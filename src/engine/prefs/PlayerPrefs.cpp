@@ -64,8 +64,10 @@ struct Store {
     // Keys changed or deleted since the last save; bClearAll: DeleteAll since the last save.
     std::set<std::string> setDirty;
     bool bClearAll = false;
-    // That the store has no file is told once per Open (a failed Open itself tells it).
+    // That a save has no file to go to is told once.
     LogOnce noFile;
+    // The last failure written to the log; the same failure again is not repeated.
+    std::string strLastReport;
 };
 
 Store& State() {
@@ -75,18 +77,42 @@ Store& State() {
 
 // ---- opening and loading -------------------------------------------------------------------------
 
+// The layout this code writes, as SQLite keeps it in sqlite_schema, and its version. Version 0 is
+// the same layout from before the version was stamped; it is brought forward by stamping it.
+constexpr int SCHEMA_VERSION = 1;
+const sqlite::SchemaObject SCHEMA[] = {
+    {"table", "prefs", "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value)"},
+    {"index", "sqlite_autoindex_prefs_1", nullptr},
+};
+
+// Brings the file to SCHEMA_VERSION in one transaction (nothing changes when it fails).
+DbError Migrate(sqlite3* db, int from) {
+    if (from >= SCHEMA_VERSION) return {};
+    const std::string sql =
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value);"
+        "PRAGMA user_version = " +
+        std::to_string(SCHEMA_VERSION) + "; COMMIT;";
+    DbError err = Exec(db, sql.c_str());
+    if (err.Failed() && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return err;
+}
+
 // Opens the file, checks it and reads every entry. Entries of a kind the store does not keep are
-// skipped with a warning (and left in the file).
+// skipped with a warning (and left in the file). A schema with anything the store does not write
+// itself (views, triggers, other tables) counts as damage: such a file is never read.
 DbError OpenAndLoad(const std::string& path, DbHandle& db, ValueMap& values) {
     values.clear();
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    db.reset(raw);
-    if (rc != SQLITE_OK) return ErrorOf(db.get(), rc);
-    sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), BUSY_TIMEOUT_MS);
+    std::string openMessage;
+    int rc = sqlite::OpenFile(path, BUSY_TIMEOUT_MS, db, openMessage);
+    if (rc != SQLITE_OK) return {rc, openMessage};
     // SQLite falls back to read-only for a file it may not write; such a store could never be saved.
     if (sqlite3_db_readonly(db.get(), "main") == 1) return {SQLITE_READONLY, "the file is read-only"};
+
+    int schemaError = SQLITE_OK;
+    std::string foreign = sqlite::ForeignSchemaObject(db.get(), SCHEMA, schemaError);
+    if (schemaError != SQLITE_OK) return ErrorOf(db.get(), schemaError);
+    if (!foreign.empty()) return {SQLITE_CORRUPT, foreign};
 
     // Commits reach the disk before Save returns; the rollback journal keeps the file whole at rest.
     if (auto err = Exec(db.get(), "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"); err.Failed()) return err;
@@ -100,9 +126,11 @@ DbError OpenAndLoad(const std::string& path, DbHandle& db, ValueMap& values) {
         return {SQLITE_CORRUPT, std::string("integrity check: ") + (verdict ? verdict : "no answer")};
     check.reset();
 
-    if (auto err = Exec(db.get(), "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)");
-        err.Failed())
-        return err;
+    const int version = sqlite::UserVersion(db.get());
+    if (version < 0) return ErrorOf(db.get(), sqlite3_errcode(db.get()));
+    if (version > SCHEMA_VERSION)
+        return {SQLITE_CANTOPEN, "written by a newer version of the game (schema " + std::to_string(version) + ")"};
+    if (auto err = Migrate(db.get(), version); err.Failed()) return err;
 
     StmtHandle select;
     if (auto err = Prepare(db.get(), "SELECT key, value FROM prefs", select); err.Failed()) return err;
@@ -195,21 +223,29 @@ void MarkDirty(Store& store, const std::string& key) { store.setDirty.insert(key
 
 // ---- the facade ----------------------------------------------------------------------------------
 
-bool PlayerPrefs::Open(const std::string& filePath) {
-    Store& store = State();
-    if (store.db) Close();
-    store.strPath = filePath;
-    store.noFile.Reset();
+namespace {
 
+// One error line per distinct failure: a store that keeps failing the same way on every retry
+// does not fill the log.
+void ReportOnce(Store& store, const std::string& text) {
+    if (text == store.strLastReport) return;
+    store.strLastReport = text;
+    EngineLog::Error(text);
+}
+
+// Opens store.strPath and lays the pending changes over what it holds. False (reported) when no
+// file backs the store afterwards; the next Save tries again.
+bool OpenFileOf(Store& store) {
+    const std::string& filePath = store.strPath;
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(filePath).parent_path();
     if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
         std::filesystem::create_directories(parent, ec);
         std::error_code statError;
         if (ec || !std::filesystem::is_directory(parent, statError)) {
-            store.noFile.Error("PlayerPrefs: cannot open " + filePath +
-                               " (folder cannot be made: " + (ec ? ec.message() : std::string("not a folder")) +
-                               "); preferences are kept in memory only");
+            ReportOnce(store, "PlayerPrefs: cannot open " + filePath +
+                                  " (folder cannot be made: " + (ec ? ec.message() : std::string("not a folder")) +
+                                  "); preferences are kept in memory only");
             return false;
         }
     }
@@ -217,49 +253,78 @@ bool PlayerPrefs::Open(const std::string& filePath) {
     DbHandle db;
     ValueMap loaded;
     DbError err = OpenAndLoad(filePath, db, loaded);
-    // Only a regular file is ever moved aside.
-    if (err.Failed() && IsDamage(err.code) && std::filesystem::is_regular_file(filePath, ec)) {
+    // Only a regular file is ever moved aside (never a symbolic link's target).
+    if (err.Failed() && IsDamage(err.code) &&
+        std::filesystem::symlink_status(filePath, ec).type() == std::filesystem::file_type::regular) {
         db.reset();
         std::string moveError;
         std::string aside = MoveAside(filePath, moveError);
         if (aside.empty()) {
-            store.noFile.Error("PlayerPrefs: " + filePath + " is damaged (" + err.message +
-                               ") and cannot be moved aside (" + moveError + "); preferences are kept in memory only");
+            ReportOnce(store, "PlayerPrefs: " + filePath + " is damaged (" + err.message +
+                                  ") and cannot be moved aside (" + moveError +
+                                  "); preferences are kept in memory only");
             return false;
         }
         DbError fresh = OpenAndLoad(filePath, db, loaded);
         if (fresh.Failed()) {
             db.reset();
-            store.noFile.Error("PlayerPrefs: " + filePath + " is damaged (" + err.message + "), kept as " + aside +
-                               "; a new store cannot be made (" + fresh.message +
-                               "); preferences are kept in memory only");
+            ReportOnce(store, "PlayerPrefs: " + filePath + " is damaged (" + err.message + "), kept as " + aside +
+                                  "; a new store cannot be made (" + fresh.message +
+                                  "); preferences are kept in memory only");
             return false;
         }
         EngineLog::Error("PlayerPrefs: " + filePath + " is damaged (" + err.message + "); kept as " + aside +
                          " and replaced by an empty store");
     } else if (err.Failed()) {
         db.reset();
-        store.noFile.Error("PlayerPrefs: cannot open " + filePath + " (" + err.message +
-                           "); preferences are kept in memory only");
+        ReportOnce(store, "PlayerPrefs: cannot open " + filePath + " (" + err.message +
+                              "); preferences are kept in memory only");
         return false;
     }
 
+    if (!store.strLastReport.empty())
+        EngineLog::Warning("PlayerPrefs: " + filePath + " opened on a later try; pending changes go to it now");
+    store.strLastReport.clear();
     store.db = std::move(db);
     MergeLoaded(store, std::move(loaded));
     return true;
+}
+
+}  // namespace
+
+bool PlayerPrefs::Open(const std::string& filePath) {
+    Store& store = State();
+    if (store.db) Close();
+    store.strPath = filePath;
+    store.strLastReport.clear();
+    store.noFile.Reset();
+    return OpenFileOf(store);
 }
 
 bool PlayerPrefs::OpenDefault() { return Open(Platform::GetDataFolder() + "/" + std::string(FILE_NAME)); }
 
 void PlayerPrefs::Close() {
     Store& store = State();
-    if (store.db && HasUnsavedChanges() && !Save())
-        EngineLog::Error("PlayerPrefs: closing " + store.strPath + " with changes that could not be saved");
+    if (HasUnsavedChanges() && (store.db || !store.strPath.empty()) && !Save()) {
+        std::string keys;
+        std::size_t count = store.setDirty.size();
+        for (const std::string& key : store.setDirty) {
+            if (keys.size() > 200) {
+                keys += ", ...";
+                break;
+            }
+            keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+        }
+        if (store.bClearAll) keys += keys.empty() ? "the deletion of all values" : " and the deletion of all values";
+        EngineLog::Error("PlayerPrefs: closing with " + std::to_string(count) + " changes never saved to " +
+                         store.strPath + " (" + keys + "); they are lost");
+    }
     store.db.reset();
     store.dictValues.clear();
     store.setDirty.clear();
     store.bClearAll = false;
     store.noFile.Reset();
+    store.strLastReport.clear();
     store.strPath.clear();
 }
 
@@ -324,15 +389,20 @@ void PlayerPrefs::DeleteAll() {
 bool PlayerPrefs::Save() {
     Store& store = State();
     if (!store.db) {
-        store.noFile.Warning("PlayerPrefs: no store file is open; changes are kept in memory only");
-        return false;
+        if (store.strPath.empty()) {
+            store.noFile.Warning("PlayerPrefs: no store file is open; changes are kept in memory only");
+            return false;
+        }
+        // The file could not be opened before (locked, unreachable): every save tries again.
+        if (!OpenFileOf(store)) return false;
     }
     if (!HasUnsavedChanges()) return true;
     if (DbError err = WritePending(store); err.Failed()) {
-        EngineLog::Error("PlayerPrefs: saving " + store.strPath + " failed (" + err.message +
-                         "); changes are kept in memory");
+        ReportOnce(store, "PlayerPrefs: saving " + store.strPath + " failed (" + err.message +
+                              "); changes are kept in memory");
         return false;
     }
+    store.strLastReport.clear();
     store.setDirty.clear();
     store.bClearAll = false;
     Platform::PersistData();

@@ -8,10 +8,15 @@
 // - Save writes every pending change in one transaction with a synchronous commit, so a value saved
 //   survives the process being killed right after Save returns.
 // - A damaged file is moved aside as "<file>.damaged-yyyyMMdd-HHmmss" (never deleted) and replaced
-//   by an empty store. A file that cannot be opened at all (unwritable folder) leaves the store
-//   working in memory; Save then returns false. Both are reported with one error log line.
+//   by an empty store. A schema holding anything the store does not write itself (a view, a
+//   trigger, another table) counts as damaged. A file that cannot be opened (locked, unwritable
+//   folder, a symbolic link, written by a newer version) leaves the store working in memory; every
+//   later Save tries to open it again and returns false while it cannot. Each failure is reported
+//   with one error log line, and Close says which changes were never saved.
+// - The file is opened by its absolute path, never read as an SQLite URI.
 //
-// File format: table "prefs" (key TEXT PRIMARY KEY, value), the value stored as INTEGER or TEXT.
+// File format: table "prefs" (key TEXT PRIMARY KEY, value), the value stored as INTEGER or TEXT;
+// PRAGMA user_version 1 (files without it are stamped on opening).
 // Main thread only.
 #pragma once
 
@@ -43,8 +48,9 @@ public:
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
 
-    // Writes every pending change in one transaction. True when the file holds all values in memory;
-    // false when there is no file or the write failed (the changes then stay pending).
+    // Writes every pending change in one transaction, first opening the file again when it could
+    // not be opened before. True when the file holds all values in memory; false when there is no
+    // file or the write failed (the changes then stay pending).
     static bool Save();
     static bool HasUnsavedChanges();
 };

@@ -1,8 +1,10 @@
-// What the SQLite-backed stores share: RAII handles, the test for contents that are not a usable
-// store, and moving a damaged file aside (never deleting it).
+// What the SQLite-backed stores share: RAII handles, opening a store file safely, the schema check
+// and version, the test for contents that are not a usable store, and moving a damaged file aside
+// (never deleting it).
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include <sqlite3.h>
@@ -17,6 +19,31 @@ struct StmtFinalizer {
 };
 using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
 using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+// The name SQLite is given for a store file: absolute, so that no name is ever read as a URI
+// ("file:x?mode=memory" would otherwise open a store in memory, "file:other" one in ./other).
+std::string StorePath(const std::string& path);
+
+// Opens (or creates) the store file read-write: by absolute path, not through a symbolic link for
+// the file itself (SQLITE_CANTOPEN), with the file's schema not trusted to run functions, and in
+// defensive mode. Returns the SQLite result code; `message` says what failed.
+int OpenFile(const std::string& path, int busyTimeoutMs, DbHandle& db, std::string& message);
+
+// One entry of sqlite_schema a store expects: its type ("table", "index"), name and SQL text as
+// SQLite keeps it (nullptr for the indexes SQLite makes on its own, whose SQL is NULL).
+struct SchemaObject {
+    const char* type;
+    const char* name;
+    const char* sql;
+};
+
+// What in the file's schema is not one of `expected` (a view, a trigger, a table or index the
+// store does not know, a known name with another definition): "" when nothing. A fresh file has
+// no objects and passes. `error` is set when the schema cannot be read at all.
+std::string ForeignSchemaObject(sqlite3* db, std::span<const SchemaObject> expected, int& error);
+
+// PRAGMA user_version; -1 when it cannot be read.
+int UserVersion(sqlite3* db);
 
 // Result codes that say the file's contents are not a usable store (as opposed to a file that
 // cannot be reached). SQLITE_ERROR counts: a database whose table has another shape.

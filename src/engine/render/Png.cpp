@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spng.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -156,6 +157,12 @@ bool Png::WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
         unlink(temp.c_str());
         return false;
     };
+    // The rename would replace whatever stands at the path: a device, a FIFO or a socket stays.
+    struct stat target {};
+    if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+        EngineLog::Error("Png: cannot write " + path + ": it exists and is not a regular file");
+        return false;
+    }
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         EngineLog::Error("Png: cannot write " + path + ": " + std::strerror(errno));

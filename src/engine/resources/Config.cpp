@@ -1,12 +1,10 @@
 #include "engine/resources/Config.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/EngineLog.h"
 #include "engine/core/Guard.h"
+#include "engine/platform/LocalFile.h"
 #include "engine/platform/Platform.h"
+#include "engine/resources/JsonText.h"
 
 namespace engine {
 
@@ -26,18 +24,21 @@ void Merge(nlohmann::json& into, const nlohmann::json& from) {
 }
 
 void MergeFile(const std::string& file, bool required) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
+    std::vector<uint8_t> bytes;
+    LocalFileRead read = ReadLocalFile(file, Config::MAX_FILE_BYTES, bytes);
+    if (read.outcome == LocalFileRead::Outcome::Missing) {
         if (required) EngineLog::Error("Config: missing " + file);
         return;
     }
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
+    if (read.outcome != LocalFileRead::Outcome::Read) {
+        EngineLog::Error("Config: " + file + " was skipped: " + read.error);
+        return;
+    }
     std::string error;
     const bool bRead = Guard::Try(
         [&] {
-            auto j = nlohmann::json::parse(ss.str());
+            auto j = ParseJsonWithDepthLimit(
+                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), Config::MAX_DEPTH);
             if (!j.is_object()) throw std::runtime_error("the top level is not an object");
             Merge(Data(), j);
         },

@@ -23,6 +23,10 @@ class Node;
 
 class NodeTemplate {
 public:
+    // Deepest nesting of objects and arrays a template's text may have (a node below its parent
+    // takes two: the "children" array and the node's object).
+    static constexpr int MAX_DEPTH = 256;
+
     // Parses and validates; nullptr with `error` = "<source>: <node path>: <reason>" on the first fault.
     static std::shared_ptr<const NodeTemplate> Parse(const std::string& text, const std::string& source,
                                                      std::string& error);

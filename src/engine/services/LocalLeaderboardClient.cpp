@@ -72,25 +72,18 @@ void LocalLeaderboardClient::ReportScore(int64_t nScore, const std::string& lead
 
 void LocalLeaderboardClient::DeclareLeaderboard(const std::string& leaderboardId, const std::string& title) {
     if (leaderboardId.empty()) return;
-    for (auto& board : m_listBoards) {
-        if (board.strId == leaderboardId) {
-            board.strTitle = title;
-            return;
-        }
+    auto [it, bNew] = m_dictBoardIndex.try_emplace(leaderboardId, m_listBoards.size());
+    if (!bNew) {
+        m_listBoards[it->second].strTitle = title.empty() ? leaderboardId : title;
+        return;
     }
     m_listBoards.push_back({leaderboardId, title.empty() ? leaderboardId : title});
 }
 
 std::vector<LeaderboardBoardView> LocalLeaderboardClient::BuildBoardViews() {
-    std::vector<Board> boards = m_listBoards;
-    for (const std::string& id : m_store.GetBoards()) {
-        bool bKnown = false;
-        for (const auto& b : boards) bKnown = bKnown || b.strId == id;
-        if (!bKnown) boards.push_back({id, id});
-    }
     const std::string me = m_user->GetUserName();
     std::vector<LeaderboardBoardView> views;
-    for (const auto& board : boards) {
+    for (const auto& board : m_listBoards) {
         LeaderboardBoardView view;
         view.strId = board.strId;
         view.strTitle = board.strTitle;

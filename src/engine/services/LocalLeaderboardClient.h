@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/services/ILeaderboardClient.h"
@@ -37,8 +38,9 @@ public:
     void ShowLeaderboardUI() override;
     void DeclareLeaderboard(const std::string& leaderboardId, const std::string& title) override;
 
-    // Declared boards in their order, then any other board that holds scores. When the player's
-    // best is below the first entries, it takes the last row, with its own rank.
+    // The declared boards in their order, and nothing else: boards the file holds under other ids
+    // are not this game's, and however many there are, the screen does not wait for them. When the
+    // player's best is below the first entries, it takes the last row, with its own rank.
     std::vector<LeaderboardBoardView> BuildBoardViews();
     LocalLeaderboardStore& GetStore() { return m_store; }
 
@@ -54,6 +56,7 @@ private:
     LocalLeaderboardStore m_store;
     std::unique_ptr<LocalUser> m_user;
     std::vector<Board> m_listBoards;
+    std::unordered_map<std::string, std::size_t> m_dictBoardIndex;  // id -> index in m_listBoards
     bool m_bInitialized = false;
     bool m_bDebugLog = false;
 };

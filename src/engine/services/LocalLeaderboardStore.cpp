@@ -19,11 +19,51 @@ namespace {
 using sqlite::DbHandle;
 using sqlite::StmtHandle;
 
-const char* const SCHEMA =
+// Version 1 stamps the layout of version 0 (files from before the version was kept); bringing one
+// forward creates what is missing and stamps it, in one transaction.
+constexpr int SCHEMA_VERSION = 1;
+const char* const MIGRATE =
+    "BEGIN IMMEDIATE;"
     "CREATE TABLE IF NOT EXISTS scores (id INTEGER PRIMARY KEY, board TEXT NOT NULL, player TEXT NOT NULL, "
     "score INTEGER NOT NULL, reported_at TEXT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS scores_by_board ON scores (board, score DESC, id);";
+    "CREATE INDEX IF NOT EXISTS scores_by_board ON scores (board, score DESC, id);"
+    "PRAGMA user_version = 1;"
+    "COMMIT;";
+// The same objects as SQLite keeps them in sqlite_schema; anything else makes the file foreign.
+const sqlite::SchemaObject SCHEMA[] = {
+    {"table", "scores",
+     "CREATE TABLE scores (id INTEGER PRIMARY KEY, board TEXT NOT NULL, player TEXT NOT NULL, "
+     "score INTEGER NOT NULL, reported_at TEXT NOT NULL)"},
+    {"index", "scores_by_board", "CREATE INDEX scores_by_board ON scores (board, score DESC, id)"},
+};
 const char* const PROBE = "SELECT id, board, player, score, reported_at FROM scores LIMIT 0";
+
+// Checks the file and brings its schema to SCHEMA_VERSION. SQLITE_OK, or the code with `message`.
+int CheckAndMigrate(sqlite3* db, std::string& message) {
+    int rc = SQLITE_OK;
+    message = sqlite::ForeignSchemaObject(db, SCHEMA, rc);
+    if (rc != SQLITE_OK) {
+        message = sqlite3_errmsg(db);
+        return rc;
+    }
+    if (!message.empty()) return SQLITE_CORRUPT;
+    const int version = sqlite::UserVersion(db);
+    if (version > SCHEMA_VERSION) {
+        message = "written by a newer version of the game (schema " + std::to_string(version) + ")";
+        return SQLITE_CANTOPEN;
+    }
+    if (version < SCHEMA_VERSION) {
+        rc = sqlite3_exec(db, MIGRATE, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            message = sqlite3_errmsg(db);
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return rc;
+        }
+    }
+    rc = sqlite3_exec(db, PROBE, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) message = sqlite3_errmsg(db);
+    return rc;
+}
 
 using sqlite::IsDamage;
 using sqlite::MoveAside;
@@ -54,26 +94,24 @@ bool LocalLeaderboardStore::IsOpen() const { return m_db != nullptr; }
 bool LocalLeaderboardStore::EnsureOpen() {
     if (m_db) return true;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        sqlite3* raw = nullptr;
-        int rc = sqlite3_open_v2(m_strPath.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        DbHandle db(raw);
+        DbHandle db;
+        std::string message;
+        int rc = sqlite::OpenFile(m_strPath, BUSY_TIMEOUT_MS, db, message);
         if (rc != SQLITE_OK) {
-            EngineLog::Error("LocalLeaderboard: cannot open " + m_strPath + ": " +
-                             (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+            EngineLog::Error("LocalLeaderboard: cannot open " + m_strPath + ": " + message);
             return false;
         }
-        sqlite3_busy_timeout(db.get(), BUSY_TIMEOUT_MS);
-        sqlite3_extended_result_codes(db.get(), 1);
-        rc = sqlite3_exec(db.get(), SCHEMA, nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db.get(), PROBE, nullptr, nullptr, nullptr);
+        rc = CheckAndMigrate(db.get(), message);
         if (rc == SQLITE_OK) {
             m_db = std::make_unique<Db>();
             m_db->handle = std::move(db);
             return true;
         }
-        std::string message = sqlite3_errmsg(db.get());
         db.reset();
-        if (!IsDamage(rc) || attempt > 0) {
+        std::error_code ec;
+        const bool bRegular =
+            std::filesystem::symlink_status(m_strPath, ec).type() == std::filesystem::file_type::regular;
+        if (!IsDamage(rc) || !bRegular || attempt > 0) {
             EngineLog::Error("LocalLeaderboard: " + m_strPath + " is not usable now (" + message + ")");
             return false;
         }

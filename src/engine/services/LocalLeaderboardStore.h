@@ -1,10 +1,12 @@
 // The local leaderboard's SQLite file: every reported score with its board, player and time.
 // Statements are parameterised. The file is opened on first use; a damaged file is moved aside
-// as "<file>.damaged-yyyyMMdd-HHmmss" (never deleted) and a new one started; a locked or
+// as "<file>.damaged-yyyyMMdd-HHmmss" (never deleted) and a new one started, as is a file whose
+// schema holds anything this store does not write (views, triggers, other tables); a locked or
 // unreachable file fails the operation at hand with one log line and is tried again next time.
 // Main thread only.
 //
-// Table "scores" (id INTEGER PRIMARY KEY, board TEXT, player TEXT, score INTEGER, reported_at TEXT).
+// Table "scores" (id INTEGER PRIMARY KEY, board TEXT, player TEXT, score INTEGER, reported_at TEXT),
+// PRAGMA user_version 1. Opened by absolute path (never as an SQLite URI), not through a symlink.
 #pragma once
 
 #include <cstdint>

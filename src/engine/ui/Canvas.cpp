@@ -52,7 +52,7 @@ Canvas::~Canvas() {
 void Canvas::OnCreate() {
     Node* node = GetNode();
     if (node && !node->GetRect()) node->AddComponent<RectTransform>();
-    Vec2 screen{REFERENCE_WIDTH, REFERENCE_HEIGHT};
+    Vec2 screen = ReferenceSize({});
     if (Engine* engine = Engine::Get()) {
         Vec2 s = engine->GetScreenSize();
         if (s.x > 0 && s.y > 0) screen = s;
@@ -89,22 +89,34 @@ bool Canvas::IsRenderActive() const { return IsActiveAndEnabled() && IsRootCanva
 
 // ---- [layout] -------------------------------------------------------------------------------------
 
+Vec2 Canvas::ReferenceSize(Vec2 screenSize) const {
+    if (m_referenceSize.x > 0 && m_referenceSize.y > 0) return m_referenceSize;
+    if (Engine* engine = Engine::Get()) {
+        const EngineConfig& config = engine->GetConfig();
+        if (config.referenceWidth > 0 && config.referenceHeight > 0)
+            return {config.referenceWidth, config.referenceHeight};
+    }
+    if (screenSize.x > 0 && screenSize.y > 0) return screenSize;
+    return {1, 1};
+}
+
 void Canvas::UpdateLayout(Vec2 screenSize) {
     m_layoutScreen = screenSize;
+    const Vec2 reference = ReferenceSize(screenSize);
     if (screenSize.x <= 0 || screenSize.y <= 0) {
-        m_canvasSize = {REFERENCE_WIDTH, REFERENCE_HEIGHT};
+        m_canvasSize = reference;
         m_fScale = 1;
         m_offset = {};
-    } else if (screenSize.y * REFERENCE_WIDTH >= screenSize.x * REFERENCE_HEIGHT) {
-        // 9:16 or taller: full width, the canvas grows upwards.
-        m_fScale = screenSize.x / REFERENCE_WIDTH;
-        m_canvasSize = {REFERENCE_WIDTH, screenSize.y / m_fScale};
+    } else if (screenSize.y * reference.x >= screenSize.x * reference.y) {
+        // As tall as the reference or taller: full width, the canvas grows upwards.
+        m_fScale = screenSize.x / reference.x;
+        m_canvasSize = {reference.x, screenSize.y / m_fScale};
         m_offset = {};
     } else {
         // Wider: the reference canvas, full height, centred between bars.
-        m_fScale = screenSize.y / REFERENCE_HEIGHT;
-        m_canvasSize = {REFERENCE_WIDTH, REFERENCE_HEIGHT};
-        m_offset = {(screenSize.x - REFERENCE_WIDTH * m_fScale) * 0.5f, 0};
+        m_fScale = screenSize.y / reference.y;
+        m_canvasSize = reference;
+        m_offset = {(screenSize.x - reference.x * m_fScale) * 0.5f, 0};
     }
     if (IsRootCanvas()) {
         if (RectTransform* rt = GetNode() ? GetNode()->GetRect() : nullptr)

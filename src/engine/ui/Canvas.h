@@ -26,8 +26,10 @@ class Node;
 
 class Canvas : public Component, public RenderPass {
 public:
-    static constexpr float REFERENCE_WIDTH = 720;
-    static constexpr float REFERENCE_HEIGHT = 1280;
+    // The reference screen in canvas units: the one set here, else the engine configuration's,
+    // else the screen's own pixels.
+    Vec2 ReferenceSize(Vec2 screenSize) const;
+    void SetReferenceSize(Vec2 size) { m_referenceSize = size; }
 
     ~Canvas() override;
     void OnCreate() override;
@@ -95,7 +97,8 @@ private:
 
     int m_nSortingOrder = 0;
     Ref<Camera> m_camera;
-    Vec2 m_canvasSize{REFERENCE_WIDTH, REFERENCE_HEIGHT};
+    Vec2 m_canvasSize;
+    Vec2 m_referenceSize;
     float m_fScale = 1;
     Vec2 m_offset;
     Vec2 m_layoutScreen;

@@ -77,40 +77,28 @@ int32_t PositiveMod(int64_t value, int32_t n) {
     return static_cast<int32_t>(r < 0 ? r + n : r);
 }
 
-namespace {
-// Reads line nLine (a row when bRow, else a column) into a copy.
-std::vector<int32_t> CopyLine(const Board& board, bool bRow, int32_t nLine) {
-    std::vector<int32_t> line(static_cast<size_t>(board.m_nSize));
-    for (int32_t k = 0; k < board.m_nSize; ++k)
-        line[static_cast<size_t>(k)] = bRow ? board.At(nLine, k) : board.At(k, nLine);
-    return line;
+bool TurnLine(Board& board, bool bRow, int32_t nLine, int64_t nAmount) {
+    if (!board.HasCells() || nLine < 0 || nLine >= board.m_nSize) return false;
+    const int32_t n = board.m_nSize;
+    const int32_t nShift = PositiveMod(nAmount, n);
+    if (nShift == 0) return true;
+    std::vector<int32_t> line(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k) line[static_cast<size_t>(k)] = bRow ? board.At(nLine, k) : board.At(k, nLine);
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t nHome = line[static_cast<size_t>(PositiveMod(static_cast<int64_t>(k) - nShift, n))];
+        if (bRow) board.Set(nLine, k, nHome);
+        else board.Set(k, nLine, nHome);
+    }
+    return true;
 }
-
-void SetLineCell(Board& board, bool bRow, int32_t nLine, int32_t k, int32_t nHome) {
-    if (bRow) board.Set(nLine, k, nHome);
-    else board.Set(k, nLine, nHome);
-}
-}  // namespace
 
 void SliceRowOrCol(Board& board, bool bSliceRow, int32_t nRowIndex, int32_t nMove) {
-    if (!board.HasCells() || nRowIndex < 0 || nRowIndex >= board.m_nSize) return;
-    const int32_t n = board.m_nSize;
-    const std::vector<int32_t> copy = CopyLine(board, bSliceRow, nRowIndex);
-    // The non-negative remainder also keeps moves outside [0, N) inside the line.
-    for (int32_t k = 0; k < n; ++k)
-        SetLineCell(board, bSliceRow, nRowIndex, k,
-                    copy[static_cast<size_t>(PositiveMod(static_cast<int64_t>(nMove) + k, n))]);
+    // Cell k receives the tile from k + nMove: the tiles move by -nMove.
+    TurnLine(board, bSliceRow, nRowIndex, -static_cast<int64_t>(nMove));
 }
 
 void RotateLine(Board& board, bool bVertical, int32_t nLine, int32_t nMoveStep) {
-    if (!board.HasCells() || nLine < 0 || nLine >= board.m_nSize) return;
-    const int32_t n = board.m_nSize;
-    if (nMoveStep == 0 || std::llabs(static_cast<int64_t>(nMoveStep)) == n) return;
-    const bool bRow = !bVertical;
-    const std::vector<int32_t> old = CopyLine(board, bRow, nLine);
-    const int32_t nStep = PositiveMod(nMoveStep, n);
-    for (int32_t j = 0; j < n; ++j)
-        SetLineCell(board, bRow, nLine, j, old[static_cast<size_t>(PositiveMod(j - nStep, n))]);
+    TurnLine(board, !bVertical, nLine, nMoveStep);
 }
 
 bool IsWrapCandidate(int32_t i, int32_t nMoveStep, int32_t nGridSize) {

@@ -95,6 +95,10 @@ struct Board {
 // Mathematical remainder in [0, n) (n > 0).
 int32_t PositiveMod(int64_t value, int32_t n);
 
+// The one line rotation: the tile at index k of row (bRow) or column nLine moves to index
+// (k + nAmount) mod N, toward higher columns for a row, higher rows for a column. False (board
+// unchanged) for a board without cells or a line index outside it.
+bool TurnLine(Board& board, bool bRow, int32_t nLine, int64_t nAmount);
 // Rotation used by the shuffle: cell k of the line receives the tile that was at (k + nMove) mod N,
 // so a row turns toward lower columns and a column toward lower rows. A line index outside the
 // board does nothing.

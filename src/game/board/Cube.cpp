@@ -47,18 +47,30 @@ void Cube::Init(std::shared_ptr<engine::Sprite> sprite, float fCubeWidth, engine
 void Cube::SetNumber(int nNumber) {
     engine::Text* text = m_textNumber.Get();
     if (!text) return;
-    text->SetText(std::to_string(nNumber));
+    const std::string strNumber = std::to_string(nNumber);
+    text->SetText(strNumber);
     // Small beside the tile, but never below a size that reads on a phone.
-    text->SetFontSize(std::clamp(static_cast<int>(m_cubeWidth * 0.26f), 20, 34));
+    const int nSize = std::clamp(static_cast<int>(m_cubeWidth * 0.26f), 20, 34);
+    text->SetFontSize(nSize);
+    // The dark backing under it keeps it readable on any picture.
+    if (engine::RectTransform* backing = NumberBacking())
+        backing->SetSizeDelta({static_cast<float>(nSize) * (0.6f * static_cast<float>(strNumber.size()) + 0.8f),
+                               static_cast<float>(nSize) * 1.4f});
+}
+
+engine::RectTransform* Cube::NumberBacking() const {
+    engine::Text* text = m_textNumber.Get();
+    engine::Node* parent = text ? text->GetNode()->GetParent() : nullptr;
+    return parent ? parent->GetRect() : nullptr;
 }
 
 void Cube::ShowNumber(bool bShow) {
-    if (engine::Text* text = m_textNumber.Get()) text->GetNode()->SetActive(bShow);
+    if (engine::RectTransform* backing = NumberBacking()) backing->GetNode()->SetActive(bShow);
 }
 
 bool Cube::IsNumberShown() const {
-    engine::Text* text = m_textNumber.Get();
-    return text && text->GetNode()->IsActiveSelf();
+    engine::RectTransform* backing = NumberBacking();
+    return backing && backing->GetNode()->IsActiveSelf();
 }
 
 void Cube::MoveToGridPos(engine::Vec2 posGrid) {

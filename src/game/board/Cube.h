@@ -27,7 +27,7 @@ public:
     engine::Vec2 GetAnchorPosition() const;
     bool IsClone() const { return m_bIsClone; }
     float GetCubeWidth() const { return m_cubeWidth; }
-    // The small home number in the tile's top-left corner: its text, and whether it shows.
+    // The small home number in the tile's top-left corner, on a dark backing: its text, and whether it shows.
     void SetNumber(int nNumber);
     void ShowNumber(bool bShow);
     bool IsNumberShown() const;
@@ -41,6 +41,8 @@ private:
     friend struct CubeRegistration;
 
     engine::RectTransform* Rect() const;
+    // The dark backing the number sits on (it shows and hides with the number).
+    engine::RectTransform* NumberBacking() const;
 
     engine::Ref<engine::Image> m_image;
     engine::Ref<engine::Text> m_textNumber;

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "game/board/SolverSearch.h"
+
 using BoardLogic::Board;
 using BoardLogic::PositiveMod;
 
@@ -207,28 +209,15 @@ public:
 
 private:
     void Apply(const LineMove& move) {
-        std::vector<int32_t> next(m_listHome.size());
-        for (int32_t cell = 0; cell < m_n * m_n; ++cell)
-            next[static_cast<size_t>(MapCell(m_n, cell, move))] = m_listHome[static_cast<size_t>(cell)];
-        m_listHome.swap(next);
+        Board board{m_n, std::move(m_listHome)};
+        Solver::ApplyMove(board, move);
+        m_listHome = std::move(board.m_listHome);
         for (size_t cell = 0; cell < m_listHome.size(); ++cell)
             m_listPos[static_cast<size_t>(m_listHome[cell])] = static_cast<int32_t>(cell);
         m_listMove.push_back(move);
     }
 
-    bool IsOdd() const {
-        std::vector<bool> seen(m_listHome.size(), false);
-        size_t nTranspositions = 0;
-        for (size_t start = 0; start < m_listHome.size(); ++start) {
-            size_t len = 0;
-            for (size_t cell = start; !seen[cell]; cell = static_cast<size_t>(m_listHome[cell])) {
-                seen[cell] = true;
-                ++len;
-            }
-            if (len > 0) nTranspositions += len - 1;
-        }
-        return nTranspositions % 2 == 1;
-    }
+    bool IsOdd() const { return Solver::IsOddArrangement(Board{m_n, m_listHome}); }
 
     // One odd turn of the last row or column (outside the block), the one leaving most tiles home.
     void FixParity() {
@@ -514,6 +503,8 @@ struct View {
 };
 
 constexpr int32_t SMALL_BOARD = 4;
+// Positions the 4 x 4 search may expand, about a tenth of a second at worst.
+constexpr int64_t SEARCH4_BUDGET = 30000;
 
 // Solves a board of N >= 4 (or 2) from several views and keeps the shortest solution.
 SolveResult SolveLarge(const Board& board) {
@@ -576,13 +567,7 @@ bool Solver::IsOddArrangement(const Board& board) {
 }
 
 bool Solver::ApplyMove(Board& board, const LineMove& move) {
-    if (!board.HasCells() || move.m_nIndex < 0 || move.m_nIndex >= board.m_nSize) return false;
-    const int32_t n = board.m_nSize;
-    std::vector<int32_t> next(board.m_listHome.size());
-    for (int32_t cell = 0; cell < n * n; ++cell)
-        next[static_cast<size_t>(MapCell(n, cell, move))] = board.m_listHome[static_cast<size_t>(cell)];
-    board.m_listHome.swap(next);
-    return true;
+    return BoardLogic::TurnLine(board, move.m_bRow, move.m_nIndex, move.m_nAmount);
 }
 
 bool Solver::ApplyMoves(Board& board, const std::vector<LineMove>& listMove) {
@@ -607,6 +592,11 @@ int32_t Solver::CountCellShifts(const std::vector<LineMove>& listMove) {
 
 void Solver::Prepare3x3Table() { (void)Table3::Instance(); }
 
+size_t Solver::PrepareTables() {
+    Prepare3x3Table();
+    return STATES3 + SolverSearch::Prepare4(SolverSearch::METRIC::BOTH);
+}
+
 SolveResult Solver::Solve(const Board& board) {
     SolveResult result;
     if (!IsValidBoard(board)) {
@@ -624,6 +614,9 @@ SolveResult Solver::Solve(const Board& board) {
     }
     if (n == 3) {
         result = Solve3(board);
+    } else if (n == 4) {
+        result = SolverSearch::Solve4(board, SolverSearch::METRIC::BOTH, SEARCH4_BUDGET).m_result;
+        if (!result.IsSolved()) result = SolveLarge(board);
     } else {
         result = SolveLarge(board);
     }

@@ -6,13 +6,15 @@
 // directions of the game's drags.
 //
 // 3 x 3 boards are solved optimally in one-cell moves from a table of all 181,440 reachable
-// arrangements, built on first use. Larger boards are solved by growing a solved block from the
+// arrangements, built on first use. 4 x 4 boards by iterative deepening on one-cell shifts plus
+// drags, bounded by a pattern table (SolverSearch.h) and a node budget. Larger boards are solved by growing a solved block from the
 // bottom-left corner one tile at a time, each tile brought in by the shortest sequence of moves that
 // keeps the block in place, and finishing the last rows and columns with three-tile cycles (a row
 // move, a column move and both moves back move exactly three tiles); the board is solved that way
 // from a few views (turned over its diagonal, moved round) and the shortest solution is kept.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -61,4 +63,6 @@ public:
     static int32_t CountCellShifts(const std::vector<LineMove>& listMove);
     // Builds the 3 x 3 table now rather than at the first 3 x 3 solve (thread-safe, once).
     static void Prepare3x3Table();
+    // Builds every table now (3 x 3 and 4 x 4; thread-safe, once); their size in bytes.
+    static size_t PrepareTables();
 };

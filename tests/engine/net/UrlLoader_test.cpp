@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <httplib.h>
@@ -20,6 +21,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/net/UrlLoader.h"
+#include "engine/platform/Platform.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 
@@ -79,6 +81,9 @@ public:
         m_server.Get("/to-file",
                      [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
         m_server.Get("/to-text", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
+        m_server.Get("/agent", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("User-Agent"), "text/plain");
+        });
         Start();
     }
 };
@@ -142,6 +147,21 @@ TEST_F(UrlLoaderTest, HttpTextAndBytesArriveThroughPollAllOnly) {
     ASSERT_EQ(binary->GetBytes().size(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), binary->GetBytes().begin(),
                            [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+}
+
+// The user agent is the one the game names in its identity; without one the request names none.
+TEST_F(UrlLoaderTest, RequestsCarryTheUserAgentOfTheIdentity) {
+    LocalServer server;
+    const engine::AppIdentity before = engine::Platform::GetIdentity();
+    engine::Platform::SetIdentity({"Org", "App", "App/2.5"});
+    auto named = UrlLoader::Load(server.Url("/agent"));
+    ASSERT_TRUE(PollUntilDone(named));
+    EXPECT_EQ(named->GetText(), "App/2.5");
+    engine::Platform::SetIdentity({"Org", "App", ""});
+    auto unnamed = UrlLoader::Load(server.Url("/agent"));
+    ASSERT_TRUE(PollUntilDone(unnamed));
+    EXPECT_EQ(unnamed->GetText(), "");
+    engine::Platform::SetIdentity(before);
 }
 
 TEST_F(UrlLoaderTest, ManyLoadsInFlightEachGetTheirOwnBody) {
@@ -282,15 +302,20 @@ TEST_F(UrlLoaderTest, FileFailuresEndWithAClearError) {
     testsupport::WriteFile(dir.File("big.txt"), std::string(5000, 'z'));
     UrlLoadOptions smallCap;
     smallCap.maxBytes = 4096;
+    // Only regular files are read: a FIFO with no writer would hold the frame for good, a device
+    // never ends.
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, dir.File("link-to-fifo"));
     struct Case {
         std::string url;
         UrlLoadOptions options;
         std::string errorStart;
     };
     const Case cases[] = {
-        {"file://" + dir.File("missing.json"), {}, "File not found"},
-        {"file://" + dir.Path(), {}, "Not a file"},
-        {"file://" + dir.File("big.txt"), smallCap, "Size cap exceeded"},
+        {"file://" + dir.File("missing.json"), {}, "File not found"},     {"file://" + dir.Path(), {}, "Not a file"},
+        {"file://" + dir.File("big.txt"), smallCap, "Size cap exceeded"}, {"file://" + fifo, {}, "Not a file"},
+        {"file://" + dir.File("link-to-fifo"), {}, "Not a file"},         {"file:///dev/zero", {}, "Not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

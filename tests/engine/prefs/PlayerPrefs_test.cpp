@@ -17,6 +17,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "support/HostileSchema.h"
 #include "support/TempDir.h"
 
 using engine::EngineLog;
@@ -504,3 +505,207 @@ TEST_F(PlayerPrefsTest, SavedValuesSurviveSigkillRightAfterSave) {
 }
 
 }  // namespace
+
+// ---- hostile schemas, versions, names and locks --------------------------------------------------
+
+namespace {
+
+int FileUserVersion(const std::string& path) {
+    Db db = OpenRaw(path);
+    sqlite3_stmt* stmt = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db.get(), "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return version;
+}
+
+// Holds an exclusive lock on a store file from another connection while it lives (or until Release).
+class ExclusiveLock {
+public:
+    explicit ExclusiveLock(const std::string& path) : m_db(OpenRaw(path)) {
+        m_bHeld = sqlite3_exec(m_db.get(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ExclusiveLock() { Release(); }
+    bool IsHeld() const { return m_bHeld; }
+    void Release() {
+        if (m_bHeld) sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        m_bHeld = false;
+    }
+
+private:
+    Db m_db;
+    bool m_bHeld = false;
+};
+
+// The file is not opened, one error line says why, and the store works in memory: saves fail.
+void ExpectRefusedWithOneError(const std::string& path, const std::string& reason) {
+    LogCapture log;
+    EXPECT_FALSE(PlayerPrefs::Open(path));
+    auto errors = log.Texts(LogType::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(reason), std::string::npos) << errors[0];
+    PlayerPrefs::SetInt("HighestScore", 9);
+    EXPECT_EQ(PlayerPrefs::GetInt("HighestScore"), 9);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+}
+
+}  // namespace
+
+// Anything in the schema the store does not write itself is never read or run: the file is kept
+// aside with the foreign objects in it, and a new store takes its place and can be saved.
+TEST_F(PlayerPrefsTest, HostileSchemaIsKeptAsideAndReplaced) {
+    const auto cases = testsupport::HostileSchemas("prefs", "key TEXT PRIMARY KEY NOT NULL, value", "value",
+                                                   "SELECT 'HighestScore' AS key, 99999 AS value");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerPrefs::Close();
+        for (const std::string& copy : DamagedCopies()) fs::remove(copy);
+        fs::remove(m_strPath);
+        ASSERT_TRUE(PlayerPrefs::Open(m_strPath));
+        PlayerPrefs::SetInt("HighestScore", 1234);
+        ASSERT_TRUE(PlayerPrefs::Save());
+        PlayerPrefs::Close();
+        ExecRaw(m_strPath, c.sql);
+        const std::string hostile = testsupport::ReadFile(m_strPath);
+
+        LogCapture log;
+        ASSERT_TRUE(PlayerPrefs::Open(m_strPath));
+        EXPECT_FALSE(PlayerPrefs::HasKey("HighestScore"));  // neither the forged nor the old value
+        auto errors = log.Texts(LogType::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("damaged"), std::string::npos) << errors[0];
+        const auto copies = DamagedCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_TRUE(testsupport::ReadFile(copies[0]) == hostile) << "the copy is the file as it was";
+
+        PlayerPrefs::SetInt("HighestScore", 12400);
+        EXPECT_TRUE(PlayerPrefs::Save());
+        Reopen();
+        EXPECT_EQ(PlayerPrefs::GetInt("HighestScore"), 12400);
+        EXPECT_EQ(FileEntries(m_strPath).at("HighestScore"), "i:12400");
+    }
+}
+
+TEST_F(PlayerPrefsTest, SchemaVersionIsStampedAndAnOlderFileIsBroughtForwardWithEveryValue) {
+    // A file as the store wrote it before it kept a version.
+    ExecRaw(m_strPath,
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value);"
+            "INSERT INTO prefs VALUES ('HighestScore', 12250), ('SoundEnable', 0), ('TodayTime', '2024-05-01');");
+    ASSERT_EQ(FileUserVersion(m_strPath), 0);
+    LogCapture log;
+    ASSERT_TRUE(PlayerPrefs::Open(m_strPath));
+    EXPECT_EQ(FileUserVersion(m_strPath), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("HighestScore"), 12250);
+    EXPECT_EQ(PlayerPrefs::GetInt("SoundEnable", 1), 0);
+    EXPECT_EQ(PlayerPrefs::GetString("TodayTime"), "2024-05-01");
+    EXPECT_TRUE(DamagedCopies().empty());
+    EXPECT_TRUE(log.Texts(LogType::Error).empty());
+    Reopen();
+    EXPECT_EQ(PlayerPrefs::GetInt("HighestScore"), 12250);
+
+    // A fresh file gets the version at once.
+    const std::string fresh = m_dir.File("fresh.sqlite");
+    ASSERT_TRUE(PlayerPrefs::Open(fresh));
+    EXPECT_EQ(FileUserVersion(fresh), 1);
+}
+
+// A file of a newer game is neither read as if it were this version's nor moved aside.
+TEST_F(PlayerPrefsTest, FileOfANewerVersionIsLeftAsItIs) {
+    ExecRaw(m_strPath,
+            "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value); INSERT INTO prefs VALUES ('HighestScore', 5);"
+            "PRAGMA user_version = 7;");
+    const std::string before = testsupport::ReadFile(m_strPath);
+    ExpectRefusedWithOneError(m_strPath, "newer version");
+    EXPECT_EQ(testsupport::ReadFile(m_strPath), before);
+    EXPECT_TRUE(DamagedCopies().empty());
+}
+
+// Names are file names, whatever they look like: never SQLite URIs. A symbolic link in place of the
+// store file is not followed (its target stays as it was).
+TEST_F(PlayerPrefsTest, NamesAreFilesNeverUrisAndTheStoreFileIsNotASymlink) {
+    struct InFolder {
+        fs::path before = fs::current_path();
+        explicit InFolder(const std::string& folder) { fs::current_path(folder); }
+        ~InFolder() { fs::current_path(before); }
+    };
+    auto inFolder = std::make_unique<InFolder>(m_dir.Path());
+    struct Case {
+        std::string name;  // relative to the working folder
+        std::string file;  // what must exist afterwards
+    };
+    const Case cases[] = {
+        {"file:x?mode=memory", "file:x?mode=memory"},
+        {"file:other/prefs.sqlite", "file:other/prefs.sqlite"},
+        {"file:prefs.sqlite?vfs=unix-none&immutable=1", "file:prefs.sqlite?vfs=unix-none&immutable=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PlayerPrefs::Open(c.name));
+        PlayerPrefs::SetInt("HighestScore", 777);
+        EXPECT_TRUE(PlayerPrefs::Save());
+        PlayerPrefs::Close();
+        EXPECT_TRUE(fs::is_regular_file(m_dir.File(c.file)));
+        EXPECT_EQ(FileEntries(m_dir.File(c.file)).count("HighestScore"), 1u);
+    }
+    EXPECT_FALSE(fs::exists(m_dir.File("other")));
+    EXPECT_FALSE(fs::exists(m_dir.File("x")));
+    inFolder.reset();
+
+    const std::string target = m_dir.File("target.sqlite");
+    ASSERT_TRUE(PlayerPrefs::Open(target));
+    PlayerPrefs::SetInt("HighestScore", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    const std::string targetBytes = testsupport::ReadFile(target);
+    const std::string links[] = {target, m_dir.File("nowhere.sqlite")};
+    for (const std::string& pointsTo : links) {
+        SCOPED_TRACE(pointsTo);
+        fs::remove(m_strPath);
+        fs::create_symlink(pointsTo, m_strPath);
+        ExpectRefusedWithOneError(m_strPath, "symbolic link");
+        EXPECT_TRUE(fs::is_symlink(m_strPath));
+    }
+    EXPECT_EQ(testsupport::ReadFile(target), targetBytes);
+    EXPECT_FALSE(fs::exists(m_dir.File("nowhere.sqlite")));
+}
+
+// A file locked while the store opens is opened again by the next save, which then writes all that
+// was changed meanwhile; changes still unsaved when the store closes are named in the log.
+TEST_F(PlayerPrefsTest, LockedAtOpenIsRetriedOnSaveAndUnsavedChangesAreReportedAtClose) {
+    ASSERT_TRUE(PlayerPrefs::Open(m_strPath));
+    PlayerPrefs::SetInt("HighestScore", 1234);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    {
+        ExclusiveLock lock(m_strPath);
+        ASSERT_TRUE(lock.IsHeld());
+        LogCapture log;
+        EXPECT_FALSE(PlayerPrefs::Open(m_strPath));
+        PlayerPrefs::SetInt("HighestScore", 12400);
+        EXPECT_FALSE(PlayerPrefs::Save());
+        EXPECT_EQ(log.Texts(LogType::Error).size(), 1u);  // the same failure is not repeated
+        lock.Release();
+        PlayerPrefs::SetInt("SoundEnable", 0);
+        EXPECT_TRUE(PlayerPrefs::Save());
+        EXPECT_TRUE(PlayerPrefs::IsOpen());
+    }
+    EXPECT_EQ(FileEntries(m_strPath).at("HighestScore"), "i:12400");
+    EXPECT_EQ(FileEntries(m_strPath).at("SoundEnable"), "i:0");
+    PlayerPrefs::Close();
+
+    ExclusiveLock lock(m_strPath);
+    ASSERT_TRUE(lock.IsHeld());
+    EXPECT_FALSE(PlayerPrefs::Open(m_strPath));
+    PlayerPrefs::SetInt("HighestScore", 20000);
+    LogCapture log;
+    PlayerPrefs::Close();
+    auto errors = log.Texts(LogType::Error);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().find("never saved"), std::string::npos) << errors.back();
+    EXPECT_NE(errors.back().find("\"HighestScore\""), std::string::npos) << errors.back();
+    lock.Release();
+    EXPECT_EQ(FileEntries(m_strPath).at("HighestScore"), "i:12400");
+}

@@ -237,6 +237,14 @@ int KillsWanted() {
     return text && *text ? std::max(1, std::atoi(text)) : 200;
 }
 
+// TILVANA_DURABILITY_SEED replays a run's choices (which kill waits for a save, how long each
+// waits); the moment a kill lands still depends on the machine's timing.
+uint64_t SeedWanted() {
+    const char* text = std::getenv("TILVANA_DURABILITY_SEED");
+    if (text && *text) return std::strtoull(text, nullptr, 10);
+    return std::random_device{}();
+}
+
 }  // namespace
 
 // ---- the test ------------------------------------------------------------------------------------
@@ -244,9 +252,14 @@ int KillsWanted() {
 TEST_F(StoreDurabilityTest, SigkillAtRandomMomentsLeavesBothStoresWholeWithOldOrNewValues) {
     testsupport::TempDir dir;
     const int kills = KillsWanted();
-    const uint64_t seed = std::random_device{}();
+    const uint64_t seed = SeedWanted();
     std::mt19937_64 rng(seed);
     std::printf("durability: %d kills, seed %llu\n", kills, static_cast<unsigned long long>(seed));
+    const std::string replay = "replay: TILVANA_DURABILITY_SEED=" + std::to_string(seed) +
+                               " TILVANA_DURABILITY_KILLS=" + std::to_string(kills) +
+                               " test_engine_prefs --gtest_filter='StoreDurabilityTest.*'  (or tools/monkey "
+                               "--no-monkey --kills " +
+                               std::to_string(kills) + " --kill-seed " + std::to_string(seed) + ")";
     KillTally tally;
     int32_t generation = 0;
     int done = 0;
@@ -283,7 +296,8 @@ TEST_F(StoreDurabilityTest, SigkillAtRandomMomentsLeavesBothStoresWholeWithOldOr
         while (ReadRecord(fds[0], r, 0)) heard.Take(r);
         close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the child stopped by itself (exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ")";
+            << "the child stopped by itself (exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << "); "
+            << replay;
 
         if (!heard.bReady) ++tally.nBeforeReady;
         else if (heard.nBegun > heard.nSaved) ++tally.nInPrefsSave;
@@ -291,7 +305,7 @@ TEST_F(StoreDurabilityTest, SigkillAtRandomMomentsLeavesBothStoresWholeWithOldOr
         else ++tally.nAfterScore;
 
         const int32_t now = CheckAfterKill(dir.Path(), generation, heard, done);
-        ASSERT_GE(now, 0) << "after kill " << done << " (seed " << seed << ")";
+        ASSERT_GE(now, 0) << "after kill " << done << "; " << replay;
         generation = now;
     }
     std::printf(

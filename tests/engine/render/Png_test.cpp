@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <random>
 
@@ -213,5 +215,15 @@ TEST(Png, WriteFileFailuresAreReportedAndCleanedUp) {
         EXPECT_EQ(log.Errors(), 1);
         EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"taken"});
         EXPECT_EQ(testsupport::ReadFile(dir.File("taken/keep")), "x");
+    }
+    {
+        // A FIFO (or a device) at the path is not replaced by the picture.
+        const std::string fifo = dir.File("fifo.png");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        LogCounter log;
+        EXPECT_FALSE(Png::WriteFile(fifo, bytes));
+        EXPECT_EQ(log.Errors(), 1);
+        EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+        EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"fifo.png", "taken"}));
     }
 }

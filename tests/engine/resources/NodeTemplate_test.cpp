@@ -123,3 +123,66 @@ TEST_F(NodeTemplateTest, BadFieldValueOrMissingReferenceYieldsNoneAndLeavesNothi
     Step();
     EXPECT_EQ(GetScene().GetRoot()->GetChildCount(), 0);
 }
+
+namespace {
+
+// A chain of `depth` nodes, each the one child of the one before; the last has a component of an
+// unknown type when `faultAtBottom`.
+std::string Chain(int depth, bool faultAtBottom) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) {
+        text += "{\"name\": \"n" + std::to_string(i) + "\"";
+        if (i + 1 < depth) text += ", \"children\": [";
+    }
+    if (faultAtBottom) text += ", \"components\": [{\"type\": \"Nope\"}]";
+    for (int i = 0; i < depth; ++i) {
+        text += "}";
+        if (i + 1 < depth) text += "]";
+    }
+    return text;
+}
+
+}  // namespace
+
+// Nesting within the limit builds (and names a deep fault by its whole path); deeper text is
+// refused before it is built, however deep, with one clear reason.
+TEST_F(NodeTemplateTest, NestingIsLimitedWithAClearError) {
+    std::string error;
+    // 128 nodes take 255 levels: the "children" array and the object of each node below the root.
+    auto deepest = Parse(Chain(128, false), error);
+    ASSERT_TRUE(deepest) << error;
+    Node* root = deepest->Instantiate(nullptr, error);
+    ASSERT_NE(root, nullptr) << error;
+    std::string path;
+    for (int i = 1; i < 128; ++i) path += (i > 1 ? "/n" : "n") + std::to_string(i);
+    EXPECT_NE(root->Find(path), nullptr);
+
+    ASSERT_FALSE(Parse(Chain(100, true), error));
+    std::string fullPath = "n0";
+    for (int i = 1; i < 100; ++i) fullPath += "/n" + std::to_string(i);
+    EXPECT_NE(error.find(": " + fullPath + ": unknown component type \"Nope\""), std::string::npos) << error;
+
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"129 nodes", Chain(129, false)},
+        {"20,000 nodes", Chain(20000, false)},
+        {"100,000 arrays", std::string(100000, '[') + std::string(100000, ']')},
+        {"100,000 unclosed objects",
+         [] {
+             std::string t;
+             for (int i = 0; i < 100000; ++i) t += "{\"a\":";
+             return t;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        error.clear();
+        EXPECT_FALSE(Parse(c.text, error));
+        EXPECT_NE(error.find("UIPrefabs/Test.json: <root>: not valid JSON: nested deeper than 256 levels"),
+                  std::string::npos)
+            << error.substr(0, 200);
+    }
+}

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "engine/prefs/SqliteFile.h"
 #include "engine/services/LeaderboardScreen.h"
 #include "engine/services/LocalLeaderboardClient.h"
 #include "engine/services/ServiceTestSupport.h"
@@ -68,11 +71,10 @@ TEST_F(LocalLeaderboardTest, BoardViewsKeepTheDeclaredOrderAndMarkTheOwnBest) {
     client.DeclareLeaderboard("b3", "3 x 3");
     client.DeclareLeaderboard("b5", "5 x 5");
     auto views = client.BuildBoardViews();
-    ASSERT_EQ(views.size(), 4u);
+    ASSERT_EQ(views.size(), 3u);  // the board "other" holds scores but is not this game's
     EXPECT_EQ(views[0].strTitle, "4 x 4");
     EXPECT_EQ(views[1].strTitle, "3 x 3");
     EXPECT_EQ(views[2].strTitle, "5 x 5");
-    EXPECT_EQ(views[3].strTitle, "other");  // undeclared boards with scores come last
 
     // Own best below the first rows: it takes the last row with its own rank.
     ASSERT_EQ(views[0].listEntries.size(), 3u);
@@ -86,6 +88,36 @@ TEST_F(LocalLeaderboardTest, BoardViewsKeepTheDeclaredOrderAndMarkTheOwnBest) {
     EXPECT_EQ(views[1].listEntries[0].nScore, 30);
     EXPECT_TRUE(views[2].listEntries.empty());
     EXPECT_EQ(views[2].nOwnIndex, -1);
+}
+
+// A file filled with boards of other ids (copied in, or written by something else) shows only the
+// declared ones, each once, whatever the number of the others; declaring again renames, never doubles.
+TEST_F(LocalLeaderboardTest, OnlyDeclaredBoardsAreShownHoweverManyOthersTheFileHolds) {
+    {
+        engine::LocalLeaderboardStore seed(DbPath());
+        ASSERT_TRUE(seed.AddScore("b3", "me", 42));
+        engine::sqlite::DbHandle db;
+        std::string message;
+        ASSERT_EQ(engine::sqlite::OpenFile(DbPath(), 1000, db, message), SQLITE_OK) << message;
+        ASSERT_EQ(sqlite3_exec(db.get(),
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                               "INSERT INTO scores (board, player, score, reported_at) "
+                               "SELECT 'foreign-' || i, 'p', i, '2024-01-01 00:00:00' FROM n",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    LocalLeaderboardClient client(DbPath(), "me");
+    client.DeclareLeaderboard("b3", "3 x 3");
+    client.DeclareLeaderboard("b4", "4 x 4");
+    client.DeclareLeaderboard("b3", "3 × 3");
+    auto views = client.BuildBoardViews();
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[0].strId, "b3");
+    EXPECT_EQ(views[0].strTitle, "3 × 3");
+    ASSERT_EQ(views[0].listEntries.size(), 1u);
+    EXPECT_EQ(views[0].listEntries[0].nScore, 42);
+    EXPECT_EQ(views[1].strId, "b4");
+    EXPECT_TRUE(views[1].listEntries.empty());
 }
 
 TEST_F(LocalLeaderboardTest, ScreenListsTheStoredScoresAboveEverythingAndClosesFromItsButton) {

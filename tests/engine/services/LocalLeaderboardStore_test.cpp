@@ -12,6 +12,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/services/LocalLeaderboardStore.h"
+#include "support/HostileSchema.h"
 #include "support/TempDir.h"
 
 using engine::LocalLeaderboardStore;
@@ -130,4 +131,116 @@ TEST_F(LeaderboardStoreTest, UnreachableFolderFailsEveryCallQuietly) {
     EXPECT_TRUE(store.GetTopScores("b", 3).empty());
     EXPECT_FALSE(store.GetBestOf("b", "me").has_value());
     EXPECT_FALSE(store.IsOpen());
+}
+
+namespace {
+
+void Exec(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+int UserVersion(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return version;
+}
+
+}  // namespace
+
+// Views, triggers and tables the store does not write are never read or run: the file is kept
+// aside as it was and a new board file takes its place.
+TEST_F(LeaderboardStoreTest, HostileSchemaIsKeptAsideAndANewBoardStarts) {
+    const auto cases = testsupport::HostileSchemas(
+        "scores",
+        "id INTEGER PRIMARY KEY, board TEXT NOT NULL, player TEXT NOT NULL, score INTEGER NOT NULL, "
+        "reported_at TEXT NOT NULL",
+        "player", "SELECT 1 AS id, 'b' AS board, 'forged' AS player, 99999 AS score, '' AS reported_at");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+            std::filesystem::remove(entry.path());
+        {
+            LocalLeaderboardStore seed(Path());
+            ASSERT_TRUE(seed.AddScore("b", "me", 10));
+        }
+        Exec(Path(), c.sql);
+        const std::string hostile = testsupport::ReadFile(Path());
+
+        LocalLeaderboardStore store(Path());
+        EXPECT_TRUE(store.GetTopScores("b", 5).empty());
+        EXPECT_TRUE(store.AddScore("b", "me", 20));
+        EXPECT_EQ(Scores(store.GetTopScores("b", 5)), (std::vector<int64_t>{20}));
+        int asideCount = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path())) {
+            if (entry.path().filename().string().find(".damaged-") == std::string::npos) continue;
+            ++asideCount;
+            EXPECT_TRUE(testsupport::ReadFile(entry.path().string()) == hostile);
+        }
+        EXPECT_EQ(asideCount, 1);
+    }
+}
+
+TEST_F(LeaderboardStoreTest, AnOlderFileIsBroughtForwardWithEveryScore) {
+    // Without its index and version, as an early file might be.
+    Exec(Path(),
+         "CREATE TABLE scores (id INTEGER PRIMARY KEY, board TEXT NOT NULL, player TEXT NOT NULL, "
+         "score INTEGER NOT NULL, reported_at TEXT NOT NULL);"
+         "INSERT INTO scores (board, player, score, reported_at) VALUES ('b', 'me', 12250, '2024-01-01 10:00:00'),"
+         "('b', 'rival', 11600, '2024-01-01 11:00:00');");
+    ASSERT_EQ(UserVersion(Path()), 0);
+    {
+        LocalLeaderboardStore store(Path());
+        EXPECT_EQ(Scores(store.GetTopScores("b", 5)), (std::vector<int64_t>{12250, 11600}));
+    }
+    EXPECT_EQ(UserVersion(Path()), 1);
+    int damaged = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+        if (entry.path().filename().string().find("damaged") != std::string::npos) ++damaged;
+    EXPECT_EQ(damaged, 0);
+
+    // A newer game's file is left alone.
+    Exec(Path(), "PRAGMA user_version = 9");
+    const std::string before = testsupport::ReadFile(Path());
+    LocalLeaderboardStore newer(Path());
+    EXPECT_FALSE(newer.AddScore("b", "me", 1));
+    EXPECT_EQ(testsupport::ReadFile(Path()), before);
+}
+
+TEST_F(LeaderboardStoreTest, TheStoreFileIsNeverASymlinkNorAUri) {
+    const std::string target = m_dir.File("target.sqlite");
+    {
+        LocalLeaderboardStore seed(target);
+        ASSERT_TRUE(seed.AddScore("b", "me", 5));
+    }
+    const std::string targetBytes = testsupport::ReadFile(target);
+    std::filesystem::create_symlink(target, Path());
+    LocalLeaderboardStore linked(Path());
+    EXPECT_FALSE(linked.AddScore("b", "me", 6));
+    EXPECT_TRUE(std::filesystem::is_symlink(Path()));
+    EXPECT_EQ(testsupport::ReadFile(target), targetBytes);
+
+    // An in-memory URI as a file name: the scores still reach a file of that literal name.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir.Path());
+    {
+        LocalLeaderboardStore store("file:board?mode=memory");
+        EXPECT_TRUE(store.AddScore("b", "me", 7));
+    }
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_dir.File("file:board?mode=memory")));
+    LocalLeaderboardStore again(m_dir.File("file:board?mode=memory"));
+    EXPECT_EQ(Scores(again.GetTopScores("b", 5)), (std::vector<int64_t>{7}));
 }

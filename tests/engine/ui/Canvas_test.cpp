@@ -19,8 +19,8 @@ struct LayoutCase {
 
 }  // namespace
 
-// The 720-unit rule: as wide as 9:16 or taller grows the canvas upwards; wider shows 720 x 1280
-// between bars.
+// The reference rule, with a 720 x 1280 reference: as wide as 9:16 or taller grows the canvas
+// upwards; wider shows 720 x 1280 between bars.
 TEST(CanvasLayout, ScaleRuleAtScreenSizes) {
     const LayoutCase cases[] = {
         {720, 1280, {720, 1280}, 1.0f, {0, 0}},
@@ -32,6 +32,7 @@ TEST(CanvasLayout, ScaleRuleAtScreenSizes) {
     };
     for (const auto& c : cases) {
         Canvas canvasOnly;
+        canvasOnly.SetReferenceSize({720, 1280});
         canvasOnly.UpdateLayout({static_cast<float>(c.width), static_cast<float>(c.height)});
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         EXPECT_NEAR(canvasOnly.GetCanvasSize().x, c.canvasSize.x, 1e-3);

@@ -53,6 +53,7 @@
 #include "game/ui/UIManager.h"
 #include "support/OwnProcess.h"
 #include "support/TempDir.h"
+#include "game/app/GameConfig.h"
 
 namespace fs = std::filesystem;
 using engine::InputState;
@@ -87,7 +88,7 @@ public:
         engine::Config::Load();
         engine::ServiceClients::Reset();
         engine::ServiceClients::SetAdClient(std::make_shared<engine::TestAdClient>());
-        engine::EngineConfig config;
+        engine::EngineConfig config = GameConfig::MakeEngineConfig();
         config.headless = true;
         config.headlessWidth = 360;
         config.headlessHeight = 640;

@@ -68,6 +68,7 @@
 #include "game/ui/UIManager.h"
 #include "support/OwnProcess.h"
 #include "support/TempDir.h"
+#include "game/app/GameConfig.h"
 
 using engine::InputState;
 using engine::KeyCode;
@@ -242,7 +243,7 @@ private:
         engine::ServiceClients::Reset();
         m_adClient = std::make_shared<engine::TestAdClient>();
         engine::ServiceClients::SetAdClient(m_adClient);
-        engine::EngineConfig config;
+        engine::EngineConfig config = GameConfig::MakeEngineConfig();
         config.headless = true;
         // Small screens keep the software renderer quick; their shapes vary from seed to seed
         // (phones taller than 9:16, and wider screens that show the canvas between bars).

@@ -6,6 +6,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/platform/HttpTransfer.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 
@@ -77,7 +78,8 @@ public:
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, "Tilvana");
+        if (const std::string& agent = Platform::GetIdentity().userAgent; !agent.empty())
+            curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str());
         if (m_fTimeout > 0) {
             long ms = std::max(1L, static_cast<long>(m_fTimeout * 1000.0f));
             curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);

@@ -1,0 +1,212 @@
+// The game binary as a player or a script starts it: values it refuses before anything starts (one
+// error line each), one copy per data folder, and local files that must not hold it up.
+//
+// Sections: running the binary - refused values - one copy per data folder - files that never end.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- running the binary --------------------------------------------------------------------------
+
+const std::string GAME = std::string(TILVANA_BINARY_DIR) + "/tilvana";
+
+struct GameRun {
+    pid_t pid = -1;
+    int errFd = -1;  // the child's stderr
+};
+
+GameRun Start(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv{const_cast<char*>(GAME.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(GAME.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    return {pid, fds[0]};
+}
+
+struct Outcome {
+    int code = -1;       // exit code, or 128 + signal
+    bool bHung = false;  // still running after the guard time: killed
+    std::vector<std::string> errLines;
+};
+
+// Waits for the run to end; a run still going after `guardSeconds` is killed and marked hung.
+Outcome Finish(GameRun run, int guardSeconds = 60) {
+    Outcome out;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
+    while (waitpid(run.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            out.bHung = true;
+            kill(run.pid, SIGKILL);
+            waitpid(run.pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    out.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::string err;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(run.errFd, buffer, sizeof(buffer))) > 0) err.append(buffer, static_cast<std::size_t>(n));
+    close(run.errFd);
+    std::size_t start = 0;
+    while (start < err.size()) {
+        std::size_t end = err.find('\n', start);
+        if (end == std::string::npos) end = err.size();
+        out.errLines.push_back(err.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// Polls until `done` holds, for at most `seconds`.
+template <typename F>
+bool WaitFor(F done, int seconds = 30) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+}  // namespace
+
+// ---- refused values ------------------------------------------------------------------------------
+
+TEST(CommandLine, BadValuesAreRefusedWithOneErrorLineBeforeAnythingStarts) {
+    testsupport::TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir.File("folder"));
+    const std::string data = dir.File("data");
+    struct Case {
+        std::vector<std::string> args;
+        std::string mention;  // the error line names it
+    };
+    const Case cases[] = {
+        {{"--frames", "-1"}, "--frames"},
+        {{"--frames", "0"}, "--frames"},
+        {{"--frames=-5"}, "--frames"},
+        {{"--data-dir", ""}, "--data-dir"},
+        {{"--data-dir="}, "--data-dir"},
+        {{"--frames", "2", "--screenshot", fifo}, "not a regular file"},
+        {{"--frames", "2", "--screenshot", dir.File("folder")}, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (c.args[0].rfind("--data-dir", 0) != 0) args.insert(args.end(), {"--data-dir", data});
+        SCOPED_TRACE(Joined(args));
+        Outcome out = Finish(Start(args));
+        EXPECT_FALSE(out.bHung);
+        EXPECT_NE(out.code, 0);
+        ASSERT_EQ(out.errLines.size(), 1u) << Joined(out.errLines);
+        EXPECT_NE(out.errLines[0].find(c.mention), std::string::npos) << out.errLines[0];
+        EXPECT_FALSE(fs::exists(data + "/prefs.sqlite")) << "the game started";
+    }
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(dir.File("folder")));
+
+    // The same options with good values run and stop by themselves; a screenshot replaces a file.
+    const std::string png = dir.File("shot.png");
+    testsupport::WriteFile(png, "old");
+    Outcome good = Finish(Start({"--headless", "--frames", "3", "--data-dir", data, "--screenshot", png}));
+    EXPECT_EQ(good.code, 0) << Joined(good.errLines);
+    EXPECT_TRUE(fs::exists(data + "/prefs.sqlite"));
+    EXPECT_EQ(testsupport::ReadFile(png).substr(1, 3), "PNG");
+}
+
+// ---- one copy per data folder --------------------------------------------------------------------
+
+TEST(CommandLine, ASecondCopyOnTheSameFolderIsRefusedAndAKilledFirstLeavesNoStaleLock) {
+    testsupport::TempDir dir;
+    const std::string data = dir.File("data");
+    GameRun first = Start({"--headless", "--data-dir", data});
+    const std::string lockFile = data + "/instance.lock";
+    ASSERT_TRUE(WaitFor([&] { return testsupport::ReadFile(lockFile) == std::to_string(first.pid) + "\n"; }));
+
+    Outcome second = Finish(Start({"--headless", "--frames", "5", "--data-dir", data}));
+    EXPECT_EQ(second.code, 3);
+    ASSERT_EQ(second.errLines.size(), 1u) << Joined(second.errLines);
+    EXPECT_NE(second.errLines[0].find("another copy of the game (process " + std::to_string(first.pid) + ")"),
+              std::string::npos)
+        << second.errLines[0];
+    EXPECT_NE(second.errLines[0].find(fs::absolute(data).string()), std::string::npos) << second.errLines[0];
+
+    // Another folder is another game.
+    Outcome elsewhere = Finish(Start({"--headless", "--frames", "5", "--data-dir", dir.File("other")}));
+    EXPECT_EQ(elsewhere.code, 0) << Joined(elsewhere.errLines);
+
+    kill(first.pid, SIGKILL);
+    Outcome killed = Finish(first);
+    EXPECT_EQ(killed.code, 128 + SIGKILL);
+    EXPECT_TRUE(fs::exists(lockFile));  // the file stays; its lock went with the process
+    Outcome after = Finish(Start({"--headless", "--frames", "5", "--data-dir", data}));
+    EXPECT_EQ(after.code, 0) << Joined(after.errLines);
+}
+
+// ---- files that never end ------------------------------------------------------------------------
+
+// A FIFO given as configuration (on the command line or as the folder's config.json) is refused at
+// once, and so is one the game is sent to read as its configuration page (file://): the game
+// starts, runs its frames and still stops on SIGTERM.
+TEST(CommandLine, AFifoAsConfigurationNeitherHoldsTheGameNorItsStop) {
+    testsupport::TempDir dir;
+    const std::string fifo = dir.File("fifo.json");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string data = dir.File("data");
+    fs::create_directories(data);
+    fs::create_symlink(fifo, data + "/config.json");
+
+    Outcome framed = Finish(Start({"--headless", "--frames", "20", "--data-dir", data, "--config", fifo}));
+    EXPECT_FALSE(framed.bHung) << "the game waited on the FIFO";
+    EXPECT_EQ(framed.code, 0) << Joined(framed.errLines);
+    EXPECT_NE(Joined(framed.errLines).find("Not a file: " + fifo), std::string::npos) << Joined(framed.errLines);
+
+    const std::string config = dir.File("page.json");
+    testsupport::WriteFile(config, "{\"ServerConfigUrl\": \"file://" + fifo + "\"}");
+    const std::string fresh = dir.File("fresh");
+    GameRun endless = Start({"--headless", "--data-dir", fresh, "--config", config});
+    // The page is asked for while the start scene is built, right after the stores are opened.
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(fresh + "/prefs.sqlite"); })) << "the game did not start";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(endless.pid, SIGTERM);
+    Outcome stopped = Finish(endless);
+    EXPECT_FALSE(stopped.bHung) << "SIGTERM did not stop the game";
+    EXPECT_EQ(stopped.code, 0) << "not the game's own clean stop";
+}
