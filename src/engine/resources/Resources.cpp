@@ -138,22 +138,29 @@ bool Resources::LoadText(const std::string& path, std::string& out) {
     return true;
 }
 
-std::shared_ptr<const NodeTemplate> Resources::LoadTemplate(const std::string& path) {
+std::shared_ptr<const NodeTemplate> Resources::FindTemplate(const std::string& path, std::string& error) {
     auto& cache = GetCache();
     if (auto it = cache.templates.find(path); it != cache.templates.end()) return it->second;
     std::string file = FindFile(path, {".json"});
     std::string text;
     if (file.empty() || !ReadWhole(file, text)) {
-        EngineLog::Error("Resources: no node template at \"" + path + "\"");
+        error = "no node template at \"" + path + "\"";
         return nullptr;
     }
-    std::string error;
-    auto tmpl = NodeTemplate::Parse(text, path + ".json", error);
+    std::string parseError;
+    auto tmpl = NodeTemplate::Parse(text, path + ".json", parseError);
     if (!tmpl) {
-        EngineLog::Error("Resources: bad node template " + error);
+        error = "bad node template " + parseError;
         return nullptr;
     }
     cache.templates[path] = tmpl;
+    return tmpl;
+}
+
+std::shared_ptr<const NodeTemplate> Resources::LoadTemplate(const std::string& path) {
+    std::string error;
+    auto tmpl = FindTemplate(path, error);
+    if (!tmpl) EngineLog::Error("Resources: " + error);
     return tmpl;
 }
 

@@ -1,4 +1,5 @@
 // Sections:
+//   Classes             GetTypeFromAssembly, CreateDelegate
 //   Signature parsing   splitting a demangled signature into return type, class and name
 //   Stack frames        GetStackTrace, FormatFrame, FrameMarker
 #include "game/core/ReflectFunc.h"
@@ -12,6 +13,36 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Guard.h"
+
+// ---- Classes ----------------------------------------------------------------------------------
+
+const engine::ClassInfo* ReflectFunc::GetTypeFromAssembly(const std::string& fullName) {
+    return engine::ClassRegistry::Find(fullName);
+}
+
+engine::ClassRegistry::StaticFunction ReflectFunc::CreateDelegate(const std::string& strDelegateFullName) {
+    const std::size_t dot = strDelegateFullName.rfind('.');
+    // A name without a full stop has no class part: no class is found for it.
+    const std::string strClassName = dot == std::string::npos ? std::string() : strDelegateFullName.substr(0, dot);
+    const std::string strMethodName =
+        dot == std::string::npos ? strDelegateFullName : strDelegateFullName.substr(dot + 1);
+    const engine::ClassInfo* type = GetTypeFromAssembly(strClassName);
+    if (!type) {
+        engine::EngineLog::Error("CreateDelegate fail: strClassName=" + strClassName);
+        return {};
+    }
+    const engine::ClassRegistry::StaticFunction* method = engine::ClassRegistry::FindStatic(type->name, strMethodName);
+    if (!method) {
+        engine::EngineLog::Error("CreateDelegate fail when GetMethod:" + strDelegateFullName);
+        return {};
+    }
+    engine::ClassRegistry::StaticFunction callback = *method;
+    if (!callback) {
+        engine::EngineLog::Error("CreateDelegate fail when CreateDelegate: " + strDelegateFullName);
+        return {};
+    }
+    return callback;
+}
 
 // ---- Signature parsing ------------------------------------------------------------------------
 
@@ -113,6 +144,25 @@ SignatureParts SplitSignature(std::string_view s) {
     return parts;
 }
 
+// The signature without the compiler's ABI tags ("Name[abi:cxx11](int)" gives "Name(int)").
+std::string WithoutAbiTags(std::string_view s) {
+    static constexpr std::string_view TAG = "[abi:";
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const std::size_t at = s.find(TAG, i);
+        const std::size_t end = at == std::string_view::npos ? std::string_view::npos : s.find(']', at);
+        if (end == std::string_view::npos) {
+            out.append(s.substr(i));
+            break;
+        }
+        out.append(s.substr(i, at - i));
+        i = end + 1;
+    }
+    return out;
+}
+
 // Resolved stack lines by frame address. Resolving names and lines is slow and the set of
 // addresses a program runs through is small. Never destroyed: stacks may be taken during exit.
 struct FrameCache {
@@ -147,7 +197,9 @@ std::string FrameLine(const boost::stacktrace::frame& frame) {
 
 // ---- Stack frames -----------------------------------------------------------------------------
 
-std::string ReflectFunc::FormatFrame(std::string_view signature, std::string_view file, int nLine) {
+std::string ReflectFunc::FormatFrame(std::string_view printed, std::string_view file, int nLine) {
+    const std::string strSignature = WithoutAbiTags(printed);
+    const std::string_view signature = strSignature;
     SignatureParts parts = SplitSignature(signature);
     std::string line;
     line.reserve(signature.size() + file.size() + 16);
