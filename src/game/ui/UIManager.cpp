@@ -55,7 +55,8 @@ DlgBase* UIManager::OpenDialog(std::type_index type, const engine::ClassInfo* in
     if (!attribute) return nullptr;
     // A missing or broken template is told in the one text below (the loader stays quiet).
     std::string error;
-    std::shared_ptr<const engine::NodeTemplate> prefab = engine::Resources::FindTemplate(attribute->PrefabPath(), error);
+    std::shared_ptr<const engine::NodeTemplate> prefab =
+        engine::Resources::FindTemplate(attribute->PrefabPath(), error);
     engine::Node* loaded = prefab ? prefab->Instantiate(nullptr, error) : nullptr;
     engine::RectTransform* rect = loaded ? loaded->GetComponent<engine::RectTransform>() : nullptr;
     if (loaded && !rect) engine::Object::Destroy(loaded);

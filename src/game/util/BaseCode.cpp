@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/core/EngineLog.h"
-#include "engine/core/Utf8.h"
 #include "engine/core/NumberText.h"
 #include "engine/core/Random.h"
+#include "engine/core/Utf8.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/EngineLog.h"
-#include "engine/core/Utf8.h"
 #include "engine/core/NumberText.h"
+#include "engine/core/Utf8.h"
 
 namespace {
 

@@ -32,7 +32,10 @@ TEST(Utf8, OnlyShortestFormsOfScalarValuesAreWellFormed) {
         {"lead byte FF", "\xFF", 0, utf8::REPLACEMENT},
         {"lone continuation", "\x80", 0, utf8::REPLACEMENT},
         {"cut short", "\xE6\x8B", 0, utf8::REPLACEMENT},
-        {"broken by ASCII", "\xE6" "A\xBC", 0, utf8::REPLACEMENT},
+        {"broken by ASCII",
+         "\xE6"
+         "A\xBC",
+         0, utf8::REPLACEMENT},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utf8::SequenceLength(c.bytes, 0), c.length) << c.name;
@@ -51,7 +54,12 @@ TEST(Utf8, OnlyShortestFormsOfScalarValuesAreWellFormed) {
 TEST(Utf8, RepairEncodeCountAndPop) {
     EXPECT_EQ(utf8::ToValid("plain ascii text, long enough for the fast path"),
               "plain ascii text, long enough for the fast path");
-    EXPECT_EQ(utf8::ToValid("a\xC0\x80" "b\xED\xA0\x80" "c"), "a\uFFFD\uFFFD" "b\uFFFD\uFFFD\uFFFD" "c");
+    EXPECT_EQ(utf8::ToValid("a\xC0\x80"
+                            "b\xED\xA0\x80"
+                            "c"),
+              "a\uFFFD\uFFFD"
+              "b\uFFFD\uFFFD\uFFFD"
+              "c");
     EXPECT_EQ(utf8::ToValid("0123456789\xFF"), "0123456789\uFFFD");
     std::string out;
     for (char32_t cp : {char32_t{0xD800}, char32_t{0x110000}, char32_t{0x24}}) utf8::Append(out, cp);

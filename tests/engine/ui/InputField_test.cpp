@@ -148,9 +148,12 @@ TEST_F(InputFieldTest, TypedBytesThatAreNotUtf8AreNotInserted) {
         std::string typed;
     };
     const Case cases[] = {
-        {"over-long slash", "\xC0\xAF"},          {"over-long three bytes", "\xE0\x80\xAF"},
-        {"over-long four bytes", "\xF0\x80\x80\xAF"}, {"surrogate", "\xED\xA0\x80"},
-        {"above U+10FFFF", "\xF4\x90\x80\x80"},     {"lead byte F8", "\xF8\x88\x80\x80\x80"},
+        {"over-long slash", "\xC0\xAF"},
+        {"over-long three bytes", "\xE0\x80\xAF"},
+        {"over-long four bytes", "\xF0\x80\x80\xAF"},
+        {"surrogate", "\xED\xA0\x80"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80"},
+        {"lead byte F8", "\xF8\x88\x80\x80\x80"},
     };
     Tap({300, 630});
     for (const Case& c : cases) {

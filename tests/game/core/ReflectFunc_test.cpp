@@ -8,8 +8,8 @@
 #include "engine/core/Callback.h"
 #include "engine/core/EngineLog.h"
 #include "engine/scene/Component.h"
-#include "support/ErrorLog.h"
 #include "game/core/ReflectFunc.h"
+#include "support/ErrorLog.h"
 
 namespace {
 
