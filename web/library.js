@@ -1,5 +1,7 @@
 // The page's services for the game's platform layer (src/engine/platform/web).
 mergeInto(LibraryManager.library, {
+  // SDL's browser audio and timers call these runtime helpers; they come in with the page's services.
+  tilvana_share_text__deps: ['$autoResumeAudioContext', '$dynCall'],
   tilvana_share_text: function (title, text) {
     if (!navigator.share) return 0;
     var data = { title: UTF8ToString(title), text: UTF8ToString(text) };

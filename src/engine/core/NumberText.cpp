@@ -39,7 +39,10 @@ std::string Shortest(F value) {
     int count = static_cast<int>(digits.size());
 
     std::string scientific = digits.substr(0, 1);
-    if (count > 1) scientific += "." + digits.substr(1);
+    if (count > 1) {
+        scientific += '.';
+        scientific.append(digits, 1);
+    }
     scientific += exponent < 0 ? "e-" : "e+";
     int magnitude = exponent < 0 ? -exponent : exponent;
     if (magnitude < 10) scientific += '0';

@@ -19,7 +19,8 @@ struct ObjectId {
 
 struct ObjectIdHash {
     std::size_t operator()(const ObjectId& id) const noexcept {
-        return (static_cast<std::size_t>(id.index) << 32) ^ id.generation;
+        // 64 bits before hashing: size_t is 32 bits wide on some targets (WebAssembly).
+        return std::hash<uint64_t>{}((static_cast<uint64_t>(id.index) << 32) | id.generation);
     }
 };
 

@@ -17,6 +17,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Guard.h"
+#include "engine/core/Strings.h"
 #include "engine/platform/HttpTransfer.h"
 #include "engine/platform/LocalFile.h"
 
@@ -62,14 +63,6 @@ struct UrlLoaderRegistry {
 };
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // "%20"-style escapes decoded; malformed escapes are kept as they are.
 std::string PercentDecode(std::string_view text) {

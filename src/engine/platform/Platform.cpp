@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Strings.h"
 
 namespace engine {
 
@@ -61,9 +62,8 @@ const std::string& Platform::GetAssetsFolder() { return State().assetsFolder; }
 void Platform::SetAssetsFolder(std::string folder) { State().assetsFolder = std::move(folder); }
 
 SystemLanguage Platform::LanguageFromTag(const std::string& raw) {
-    std::string tag = raw;
-    std::transform(tag.begin(), tag.end(), tag.begin(),
-                   [](unsigned char c) { return c == '_' ? '-' : static_cast<char>(std::tolower(c)); });
+    std::string tag = Lower(raw);
+    std::replace(tag.begin(), tag.end(), '_', '-');
     if (auto dot = tag.find('.'); dot != std::string::npos) tag.resize(dot);  // "zh_CN.UTF-8"
     if (tag.rfind("zh", 0) == 0) {
         if (tag == "zh") return SystemLanguage::Chinese;

@@ -1,5 +1,6 @@
 #include "engine/platform/WindowBackend.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,21 @@ Vec2 WindowBackend::ToScreen(int x, int y) const {
     return {x * sx, out.y - y * sy};
 }
 
+int WindowBackend::FingerOf(SDL_FingerID finger) const {
+    for (const auto& [sdl, id] : m_fingers)
+        if (sdl == finger) return id;
+    return -1;
+}
+
+int WindowBackend::FingerDown(SDL_FingerID finger) {
+    if (int id = FingerOf(finger); id >= 0) return id;
+    // The first finger on the screen is the primary touch (id 0, as the mouse is); others follow.
+    int id = 0;
+    while (std::any_of(m_fingers.begin(), m_fingers.end(), [id](const auto& f) { return f.second == id; })) ++id;
+    m_fingers.emplace_back(finger, id);
+    return id;
+}
+
 void WindowBackend::PollEvents() {
     auto& input = InputState::Get();
     SDL_Event e;
@@ -152,11 +168,16 @@ void WindowBackend::PollEvents() {
             case SDL_FINGERUP: {
                 Vec2 size = GetScreenSize();
                 Vec2 pos{e.tfinger.x * size.x, size.y - e.tfinger.y * size.y};
-                // The first finger is the primary touch (also the pointer); others follow.
-                int id = static_cast<int>(e.tfinger.fingerId % 9) + 1;
-                if (e.type == SDL_FINGERDOWN) input.FingerDown(id, pos);
-                else if (e.type == SDL_FINGERMOTION) input.FingerMove(id, pos);
-                else input.FingerUp(id, pos);
+                if (e.type == SDL_FINGERDOWN) {
+                    input.FingerDown(FingerDown(e.tfinger.fingerId), pos);
+                } else if (int id = FingerOf(e.tfinger.fingerId); id >= 0) {
+                    if (e.type == SDL_FINGERMOTION) {
+                        input.FingerMove(id, pos);
+                    } else {
+                        input.FingerUp(id, pos);
+                        std::erase_if(m_fingers, [&](const auto& f) { return f.first == e.tfinger.fingerId; });
+                    }
+                }
                 break;
             }
             case SDL_KEYDOWN:

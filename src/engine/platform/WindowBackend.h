@@ -1,9 +1,12 @@
-// The SDL window backend: a resizable portrait window, mouse as the primary touch, Escape as the
-// back key, focus loss cancelling touches. The renderer is SDL's first accelerated one, unless that
-// is OpenGL drawn on the CPU: then SDL's software renderer.
+// The SDL window backend: a resizable portrait window, the mouse or the first finger down as the
+// primary touch (other fingers after it), Escape as the back key, focus loss cancelling touches.
+// The renderer is SDL's first accelerated one, unless that is OpenGL drawn on the CPU: then SDL's
+// software renderer.
 #pragma once
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/Backend.h"
 
@@ -29,6 +32,11 @@ public:
 
 protected:
     Vec2 ToScreen(int x, int y) const;  // window coordinates to bottom-up output pixels
+    // The engine's finger id of an SDL finger on the screen (-1 when not down); FingerDown gives a
+    // new finger the lowest free id, so the first finger down is the primary touch (0).
+    int FingerOf(SDL_FingerID finger) const;
+    int FingerDown(SDL_FingerID finger);
+    std::vector<std::pair<SDL_FingerID, int>> m_fingers;
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     uint64_t m_lastCounter = 0;

@@ -91,7 +91,6 @@ State& S() {
     return state;
 }
 
-bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 bool SameFRect(const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 bool IsEmpty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
@@ -805,15 +804,15 @@ bool DrawList::EndFrame() {
     const SDL_Rect screen = ScreenRect();
     for (Command& c : now.commands) c.bounds = BoundsOf(c, now);
 
-    bool full = s.bInvalid || !s.bHavePrevious || renderer != s.previousRenderer ||
-                !(s.screenSize == s.previousScreenSize);
+    bool full =
+        s.bInvalid || !s.bHavePrevious || renderer != s.previousRenderer || !(s.screenSize == s.previousScreenSize);
     SDL_Rect damage{0, 0, 0, 0};
     if (!full) {
         damage = Intersect(Damage(now, before), screen);
         // A screen that does not keep its picture is drawn whole or not at all; on one that does,
         // when most of it changed one plain redraw costs less than clipping every command.
         if (!IsEmpty(damage) && (!s.bKeepsFrame || static_cast<int64_t>(damage.w) * damage.h * 10 >
-                                                        static_cast<int64_t>(screen.w) * screen.h * 9))
+                                                       static_cast<int64_t>(screen.w) * screen.h * 9))
             full = true;
     }
 

@@ -30,6 +30,10 @@
 
 namespace engine {
 
+inline bool SameColor(const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
 class DrawList {
 public:
     // ---- drawing (immediate, or recorded inside a recorded frame on its renderer's screen)

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/Strings.h"
 #include "engine/platform/SystemServices.h"
 
 namespace engine {
@@ -15,13 +16,6 @@ namespace {
 UrlOpener::Opener& CustomOpener() {
     static UrlOpener::Opener s_opener;
     return s_opener;
-}
-
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
 }
 
 bool SystemOpen(const std::string& url) {
@@ -42,8 +36,9 @@ bool SystemOpen(const std::string& url) {
 
 bool UrlOpener::IsOpenable(const std::string& url) {
     std::size_t schemeEnd = 0;
-    if (StartsWithNoCase(url, "https://")) schemeEnd = 8;
-    else if (StartsWithNoCase(url, "http://")) schemeEnd = 7;
+    const std::string lower = Lower(url);
+    if (StartsWith(lower, "https://")) schemeEnd = 8;
+    else if (StartsWith(lower, "http://")) schemeEnd = 7;
     else return false;
     if (url.size() <= schemeEnd) return false;
     for (unsigned char c : url)

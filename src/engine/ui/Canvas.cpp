@@ -229,10 +229,6 @@ void Canvas::DrawNode(Node* node, const SDL_Rect& clip, bool clipEmpty) {
     for (int i = 0; i < node->GetChildCount(); ++i) DrawNode(node->GetChild(i), childClip, childEmpty);
 }
 
-namespace {
-bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
-}  // namespace
-
 bool Canvas::DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& verts,
                               const std::vector<int>& indices) {
     // The quad layout of VertexHelper::AddQuad: corners (min,min) (min,max) (max,max) (max,min),

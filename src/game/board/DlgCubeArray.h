@@ -17,10 +17,10 @@
 
 #include "engine/anim/Sequence.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/board/BoardLogic.h"
 #include "game/board/Cube.h"
@@ -30,10 +30,7 @@
 
 class DlgCubeArray : public VarnelUI::DlgBase {
 public:
-    enum class MOVE_DIR : int32_t { NONE = 0, VERTICAL = 1, HORIZONTAL = 2 };
-
-    static constexpr float MIN_DRAG_DSTN = 5;
-    static constexpr float ATTRACT_DSTN = 0.9f;
+    using MOVE_DIR = BoardLogic::MOVE_DIR;
 
     // ---- dialog hooks
     void OnEnter() override;
@@ -171,8 +168,8 @@ protected:
     float m_timeTotal = 0;
     float m_timeLeft = 0;
     int32_t m_nContinueCount = 0;
-    int32_t m_iFrameCountLastSDir = 0;
-    int32_t m_iLastSlitherDir = 0;
+    // The direction the selected line last moved in, kept for three still frames.
+    BoardLogic::SlitherDirMemory m_slitherMemory;
     int32_t m_nAligningCubeCount = 0;
     TimeOut m_timeOutAligning{false};
 

@@ -68,12 +68,7 @@ int DlgCubeArray::GetSlitherDir() const {
     return 0;
 }
 
-void DlgCubeArray::ProcessLastSlitherDir() {
-    BoardLogic::SlitherDirMemory memory{m_iLastSlitherDir, m_iFrameCountLastSDir};
-    memory.Record(GetSlitherDir(), engine::Time::GetFrameCount());
-    m_iLastSlitherDir = memory.m_iLastSlitherDir;
-    m_iFrameCountLastSDir = memory.m_iFrameCountLastSDir;
-}
+void DlgCubeArray::ProcessLastSlitherDir() { m_slitherMemory.Record(GetSlitherDir(), engine::Time::GetFrameCount()); }
 
 engine::Vec2 DlgCubeArray::ScreenDeltaToBoard(engine::Vec2 posFrom, engine::Vec2 posTo) const {
     engine::Canvas* canvas = VarnelUI::UIManager::Instance().GetMainCanvas();
@@ -121,7 +116,7 @@ void DlgCubeArray::ProcessMoveCube() {
 
     if (m_moveDir == MOVE_DIR::NONE) {
         const engine::Vec2 d = pos - m_posFirstTouch;
-        m_moveDir = static_cast<MOVE_DIR>(BoardLogic::DecideMoveDir(d.x, d.y));
+        m_moveDir = BoardLogic::DecideMoveDir(d.x, d.y);
         if (m_moveDir == MOVE_DIR::NONE) {
             ProcessLastSlitherDir();
             m_posLastTouch = pos;
@@ -175,7 +170,7 @@ void DlgCubeArray::SlitherAlignCube() {
     const engine::Vec2 anchor = select->GetAnchorPosition();
     const BoardLogic::LineRelease release =
         BoardLogic::ReleaseLine(listAxisPos, {anchor.x, anchor.y, 0}, {m_posGridTouch.x, m_posGridTouch.y},
-                                m_fCubeWidth, m_fParentWidth, bVertical, m_iLastSlitherDir);
+                                m_fCubeWidth, m_fParentWidth, bVertical, m_slitherMemory.m_iLastSlitherDir);
     if (!release.m_snap.m_bSnap) return;
     RecordRelease(bVertical, static_cast<int>(fFixed), release.m_snap.m_nStep);
     MoveCubeFromSideToSide(bVertical, release, g);

@@ -504,7 +504,7 @@ struct View {
 
 constexpr int32_t SMALL_BOARD = 4;
 // Positions the 4 x 4 search may expand, about a tenth of a second at worst.
-constexpr int64_t SEARCH4_BUDGET = 30000;
+constexpr int64_t SEARCH4_BUDGET = 40000;
 
 // Solves a board of N >= 4 (or 2) from several views and keeps the shortest solution.
 SolveResult SolveLarge(const Board& board) {

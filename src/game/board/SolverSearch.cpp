@@ -60,7 +60,7 @@ std::vector<Move4> MakeMoves(METRIC metric, bool bTable) {
     for (int32_t line = 0; line < LINES; ++line) {
         list.push_back(MakeMove(line, 1, nCells + nDrags));
         list.push_back(MakeMove(line, -1, nCells + nDrags));
-        if (!bTable || metric == METRIC::DRAGS) list.push_back(MakeMove(line, 2, 2 * nCells + nDrags));
+        if (!bTable || metric != METRIC::CELLS) list.push_back(MakeMove(line, 2, 2 * nCells + nDrags));
     }
     return list;
 }
@@ -68,14 +68,26 @@ std::vector<Move4> MakeMoves(METRIC metric, bool bTable) {
 // ---------------------------------------------------------------------------------------------
 // [Table]
 
+// Bits set in each 16-bit mask.
+const std::array<uint8_t, 1u << CELLS>& BitCounts() {
+    static const std::array<uint8_t, 1u << CELLS> s_list = [] {
+        std::array<uint8_t, 1u << CELLS> list{};
+        for (uint32_t mask = 1; mask < list.size(); ++mask) list[mask] = static_cast<uint8_t>(list[mask >> 1] + (mask & 1u));
+        return list;
+    }();
+    return s_list;
+}
+
 // Rank of six distinct cells among the 16 x 15 x ... x 11 ordered placements: each cell counted
 // among the cells not taken before it.
 uint32_t Rank(const std::array<uint8_t, PATTERN>& cells) {
+    const std::array<uint8_t, 1u << CELLS>& bits = BitCounts();
+    uint32_t used = 0;
     uint32_t rank = 0;
     for (size_t i = 0; i < PATTERN; ++i) {
-        uint32_t digit = cells[i];
-        for (size_t j = 0; j < i; ++j) digit -= cells[j] < cells[i] ? 1u : 0u;
-        rank = rank * static_cast<uint32_t>(CELLS - static_cast<int32_t>(i)) + digit;
+        const uint32_t below = (1u << cells[i]) - 1;
+        rank = rank * static_cast<uint32_t>(CELLS - static_cast<int32_t>(i)) + cells[i] - bits[used & below];
+        used |= 1u << cells[i];
     }
     return rank;
 }

@@ -1,41 +1,22 @@
 #include "game/platform/LocalDateTime.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
 namespace {
 
-// Days from 1970-01-01 for a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+using std::chrono::days;
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+year_month_day Date(int32_t y, int32_t m, int32_t d) {
+    return {std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
+            std::chrono::day{static_cast<unsigned>(d)}};
 }
 
-void CivilFromDays(int64_t z, int32_t& y, int32_t& m, int32_t& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int32_t>(yoe + era * 400 + (m <= 2));
-}
-
-const int64_t MIN_DAYS = DaysFromCivil(1, 1, 1);
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
-}
+const sys_days MIN_DAYS{Date(1, 1, 1)};
 
 // Exactly `width` digits at `pos`.
 bool Digits(std::string_view text, std::size_t pos, std::size_t width, int& out) {
@@ -65,14 +46,17 @@ LocalDateTime LocalDateTime::Now() {
 }
 
 int64_t LocalDateTime::ToSeconds() const {
-    const int64_t days = DaysFromCivil(nYear, nMonth, nDay) - MIN_DAYS;
-    return days * 86400 + nHour * 3600 + nMinute * 60 + nSecond;
+    const int64_t count = (sys_days{Date(nYear, nMonth, nDay)} - MIN_DAYS).count();
+    return count * 86400 + nHour * 3600 + nMinute * 60 + nSecond;
 }
 
 LocalDateTime LocalDateTime::FromSeconds(int64_t seconds) {
     if (seconds < 0) seconds = 0;
     LocalDateTime t;
-    CivilFromDays(seconds / 86400 + MIN_DAYS, t.nYear, t.nMonth, t.nDay);
+    const year_month_day date{MIN_DAYS + days{seconds / 86400}};
+    t.nYear = static_cast<int32_t>(static_cast<int>(date.year()));
+    t.nMonth = static_cast<int32_t>(static_cast<unsigned>(date.month()));
+    t.nDay = static_cast<int32_t>(static_cast<unsigned>(date.day()));
     const int64_t rest = seconds % 86400;
     t.nHour = static_cast<int32_t>(rest / 3600);
     t.nMinute = static_cast<int32_t>(rest % 3600 / 60);
@@ -91,8 +75,7 @@ std::optional<LocalDateTime> LocalDateTime::Parse(std::string_view text) {
     if (!Digits(text, 0, 4, t.nYear) || text[4] != '-' || !Digits(text, 5, 2, t.nMonth) || text[7] != '-' ||
         !Digits(text, 8, 2, t.nDay))
         return std::nullopt;
-    if (t.nYear < 1 || t.nMonth < 1 || t.nMonth > 12 || t.nDay < 1 || t.nDay > DaysInMonth(t.nYear, t.nMonth))
-        return std::nullopt;
+    if (t.nYear < 1 || !Date(t.nYear, t.nMonth, t.nDay).ok()) return std::nullopt;
     if (text.size() >= 16) {
         if (text[10] != ' ' || !Digits(text, 11, 2, t.nHour) || text[13] != ':' || !Digits(text, 14, 2, t.nMinute))
             return std::nullopt;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Strings.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/resources/Config.h"
 #include "engine/services/ServiceHooks.h"
@@ -116,14 +117,9 @@ void PopShareCondition::RecordShare() {
 std::optional<bool> PopShareCondition::ParseBool(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    auto equalsNoCase = [text](std::string_view word) {
-        if (text.size() != word.size()) return false;
-        for (std::size_t i = 0; i < word.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
-        return true;
-    };
-    if (equalsNoCase("true")) return true;
-    if (equalsNoCase("false")) return false;
+    const std::string word = engine::Lower(text);
+    if (word == "true") return true;
+    if (word == "false") return false;
     return std::nullopt;
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
+#include <random>
 #include <string>
 
 #include "game/board/BoardLogic.h"
@@ -140,6 +142,48 @@ TEST(BoardLogicBoard, RotateLineMovesTilesTowardHigherIndicesWithPositiveRemaind
         for (int k = 0; k < 4; ++k) line.push_back(c.bVertical ? board.At(k, nLine) : board.At(nLine, k));
         EXPECT_EQ(line, c.expected) << c.bVertical << " " << c.nStep;
     }
+}
+
+TEST(BoardLogicBoard, TurnLineMovesEachTileOfTheLineByTheAmount) {
+    struct Case {
+        int32_t n;
+        bool bRow;
+        int32_t nLine;
+        int64_t nAmount;
+    };
+    const Case cases[] = {
+        {4, true, 1, 1},  {4, true, 3, -1}, {4, false, 0, 2},  {5, false, 4, 7},
+        {5, true, 2, -6}, {3, true, 0, 3},  {6, false, 5, -12}, {8, true, 7, 2147483648LL},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 rng(static_cast<uint32_t>(c.n * 100 + c.nLine));
+        Board board = Board::Solved(c.n);
+        std::shuffle(board.m_listHome.begin(), board.m_listHome.end(), rng);
+        const Board before = board;
+        ASSERT_TRUE(TurnLine(board, c.bRow, c.nLine, c.nAmount));
+        const int32_t nShift = static_cast<int32_t>(((c.nAmount % c.n) + c.n) % c.n);
+        for (int32_t r = 0; r < c.n; ++r)
+            for (int32_t k = 0; k < c.n; ++k) {
+                const bool bOnLine = c.bRow ? r == c.nLine : k == c.nLine;
+                // The tile at (r, k) before sits one amount further along its line, or stays put.
+                const int32_t nToRow = bOnLine && !c.bRow ? (r + nShift) % c.n : r;
+                const int32_t nToCol = bOnLine && c.bRow ? (k + nShift) % c.n : k;
+                EXPECT_EQ(board.At(nToRow, nToCol), before.At(r, k))
+                    << c.n << " " << c.bRow << " " << c.nLine << " " << c.nAmount << " at " << r << "," << k;
+            }
+    }
+    // Outside the board or without cells: false, nothing changes.
+    Board board = Board::Solved(4);
+    for (int32_t nLine : {-1, 4}) {
+        EXPECT_FALSE(TurnLine(board, true, nLine, 1));
+        EXPECT_FALSE(TurnLine(board, false, nLine, 1));
+    }
+    EXPECT_TRUE(board.IsSolved());
+    Board none;
+    EXPECT_FALSE(TurnLine(none, true, 0, 1));
+    Board holed = Board::Solved(4);
+    holed.m_listHome.pop_back();
+    EXPECT_FALSE(TurnLine(holed, true, 0, 1));
 }
 
 TEST(BoardLogicBoard, WrapCandidatesAreTheTilesCrossingAnEnd) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <unordered_map>
 
 #include "game/board/Solver.h"
 
@@ -187,4 +188,52 @@ TEST(Solver, InvalidBoardsAreReported) {
         EXPECT_EQ(result.m_status, SOLVE_STATUS::INVALID_BOARD);
         EXPECT_TRUE(result.m_listMove.empty());
     }
+}
+
+TEST(Solver, ThreeByThreeMatchesBreadthFirstSearch) {
+    // Every reachable arrangement's distance in one-cell turns, found here with the move alone.
+    std::unordered_map<uint64_t, int32_t> distance;
+    auto key = [](const Board& board) {
+        uint64_t k = 0;
+        for (int32_t home : board.m_listHome) k = k << 4 | static_cast<uint64_t>(home);
+        return k;
+    };
+    std::vector<Board> queue = {Board::Solved(3)};
+    distance[key(queue[0])] = 0;
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const Board board = queue[head];
+        const int32_t d = distance[key(board)];
+        for (bool bRow : {true, false})
+            for (int32_t line = 0; line < 3; ++line)
+                for (int32_t amount : {1, -1}) {
+                    Board moved = board;
+                    Solver::ApplyMove(moved, {bRow, line, amount});
+                    if (distance.emplace(key(moved), d + 1).second) queue.push_back(moved);
+                }
+    }
+    ASSERT_EQ(queue.size(), 181440u);
+    // A spread over all of them (every distance from 1 to the farthest) and game scrambles.
+    std::vector<Board> listCase;
+    for (size_t i = 1; i < queue.size(); i += 997) listCase.push_back(queue[i]);
+    listCase.push_back(queue.back());
+    for (uint32_t seed = 1; seed <= 40; ++seed) listCase.push_back(Scrambled(3, seed));
+    for (const Board& board : listCase) {
+        const auto moves = ExpectSolves(board, "3 x 3 case");
+        EXPECT_EQ(Solver::CountCellShifts(moves), distance.at(key(board)));
+    }
+}
+
+TEST(Solver, OneMoveAwayOfEverySize) {
+    for (int32_t n = 3; n <= 8; ++n)
+        for (const LineMove& move : {LineMove{true, 0, 1}, LineMove{false, n - 1, -1}, LineMove{true, n / 2, 2}}) {
+            Board board = Board::Solved(n);
+            ASSERT_TRUE(Solver::ApplyMove(board, move));
+            const std::string what = "N " + std::to_string(n) + " amount " + std::to_string(move.m_nAmount);
+            const auto moves = ExpectSolves(board, what);
+            // The small boards are searched to the shortest: the one move undone.
+            if (n <= 4) {
+                ASSERT_EQ(moves.size(), 1u) << what;
+                EXPECT_EQ(Solver::MergeMoves({moves[0], move}, n), std::vector<LineMove>{}) << what;
+            }
+        }
 }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/EngineLog.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
@@ -53,6 +54,33 @@ protected:
     }
     testsupport::TempDir m_assets;
     std::string m_previousAssets;
+};
+
+// Music on a source of its own playing a long clip.
+class MusicTest : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        if (IsSkipped()) return;
+        Node* node = Node::Create("music");
+        m_source = node->AddComponent<AudioSource>();
+        m_source->SetClip(Resources::LoadAudioClip("SoundEffect/Long"));
+        m_music = node->AddComponent<BgMusic>();
+        m_music->m_audio = Ref<AudioSource>(m_source);
+    }
+
+    // Music playing and half-way through a 1 s fade-out (volume about 0.6 of the music volume).
+    void PlayAndFadeHalfway() {
+        m_music->Play();
+        ASSERT_TRUE(m_source->IsPlaying());
+        m_music->FadeOut(1.0f);
+        StepSeconds(0.45f);
+        ASSERT_TRUE(m_music->m_bFadeoutProcess);
+        ASSERT_LT(m_source->GetVolume(), 0.8f * m_music->m_fVolume);
+    }
+
+    AudioSource* m_source = nullptr;
+    BgMusic* m_music = nullptr;
 };
 
 }  // namespace
@@ -110,4 +138,106 @@ TEST_F(AudioTest, MusicFadesOutInStepsAndRestoresItsVolume) {
     music->Play();
     music->Enable(true, true);
     EXPECT_TRUE(source->IsPlaying());
+}
+
+// Switching music on when it is on changes nothing (a running fade goes on at its volume); from
+// off, switching on plays only when asked to.
+TEST_F(MusicTest, EnableOnlyActsOnAChangeOfTheSwitch) {
+    struct Case {
+        const char* name;
+        bool bStartOn;
+        bool bAutoPlay;
+        bool bPlaying;
+        bool bStillFading;
+    };
+    const Case cases[] = {
+        {"on while on: the fade goes on", true, true, true, true},
+        {"on from off with auto-play", false, true, true, false},
+        {"on from off without auto-play", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_music->Enable(true, false);
+        m_source->Stop();
+        PlayAndFadeHalfway();
+        const float fFadingVolume = m_source->GetVolume();
+        if (!c.bStartOn) {
+            m_music->Enable(false, false);
+            EXPECT_FALSE(m_source->IsPlaying());
+            EXPECT_FALSE(m_source->IsEnabled());
+        }
+        m_music->Enable(true, c.bAutoPlay);
+        EXPECT_TRUE(m_source->IsEnabled());
+        EXPECT_EQ(m_source->IsPlaying(), c.bPlaying);
+        if (c.bStillFading) {
+            EXPECT_TRUE(m_music->m_bFadeoutProcess) << "switching on again restarted the music";
+            EXPECT_FLOAT_EQ(m_source->GetVolume(), fFadingVolume);
+        } else if (c.bPlaying) {
+            EXPECT_FLOAT_EQ(m_source->GetVolume(), m_music->m_fVolume);
+        }
+        m_music->m_bFadeoutProcess = false;
+    }
+}
+
+// Every volume given is multiplied by the scale, and that volume is what plays and what a fade
+// restores.
+TEST_F(MusicTest, VolumesAreScaledAndTheScaledVolumeIsRestoredAfterAFade) {
+    m_music->m_fVolumeScale = 0.5f;
+    m_music->SetVolume(0.8f);
+    EXPECT_FLOAT_EQ(m_music->m_fVolume, 0.4f);
+    EXPECT_FLOAT_EQ(m_source->GetVolume(), 0.4f);
+    m_music->Play();
+    EXPECT_FLOAT_EQ(m_source->GetVolume(), 0.4f);
+    m_music->FadeOut(0.5f);
+    StepSeconds(0.25f);
+    EXPECT_LT(m_source->GetVolume(), 0.4f);
+    StepSeconds(0.4f);
+    EXPECT_FALSE(m_source->IsPlaying());
+    EXPECT_FLOAT_EQ(m_source->GetVolume(), 0.4f);
+}
+
+// Play ends a running fade at once (the music plays on at its volume); Stop silences the music
+// and the fade's next step ends the fade with the volume restored.
+TEST_F(MusicTest, PlayAndStopEndAFade) {
+    struct Case {
+        const char* name;
+        bool bPlay;
+    };
+    for (const Case c : {Case{"play", true}, Case{"stop", false}}) {
+        SCOPED_TRACE(c.name);
+        PlayAndFadeHalfway();
+        if (c.bPlay) {
+            m_music->Play();
+            EXPECT_FALSE(m_music->m_bFadeoutProcess);
+            EXPECT_FLOAT_EQ(m_source->GetVolume(), m_music->m_fVolume);
+        } else {
+            m_music->Stop();
+            EXPECT_FALSE(m_source->IsPlaying());
+        }
+        StepSeconds(0.8f);
+        EXPECT_FALSE(m_music->m_bFadeoutProcess);
+        EXPECT_EQ(m_source->IsPlaying(), c.bPlay) << "a fade ended by Play must not stop the music later";
+        EXPECT_FLOAT_EQ(m_source->GetVolume(), m_music->m_fVolume);
+        m_music->Stop();
+    }
+}
+
+// The clean-up pass once a second drops sounds that have finished and keeps those still playing;
+// a sound whose node was destroyed from outside is dropped too.
+TEST_F(AudioTest, CleanUpKeepsSoundsStillPlayingAndDropsFinishedOnes) {
+    auto* mgr = SoundEffectMgr::Instance();
+    ASSERT_TRUE(mgr->PlaySound("Long"));
+    ASSERT_TRUE(mgr->PlaySound("Blip"));
+    ASSERT_TRUE(mgr->PlaySound("Blip"));
+    EXPECT_EQ(mgr->GetPlayingCount(), 3u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the mixer finishes the 50 ms blips
+    StepSeconds(1.1f);
+    EXPECT_EQ(mgr->GetPlayingCount(), 1u);
+    Node* longNode = GetScene().FindNode("Long");
+    ASSERT_NE(longNode, nullptr) << "a sound still playing lost its node";
+    EXPECT_EQ(GetScene().FindNode("Blip"), nullptr);
+
+    Object::Destroy(longNode);
+    StepSeconds(1.1f);
+    EXPECT_EQ(mgr->GetPlayingCount(), 0u);
 }

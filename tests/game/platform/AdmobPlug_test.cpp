@@ -79,6 +79,17 @@ protected:
     }};
 };
 
+// Frames of a quarter second: the game clock lands exactly on 20.0 s.
+class AdScheduleTest : public AdmobPlugTest {
+protected:
+    AdScheduleTest() { m_config.headlessFrameTime = 0.25f; }
+    void SetUp() override {
+        AdmobPlugTest::SetUp();
+        m_plug = Start();
+    }
+    AdmobPlug* m_plug = nullptr;
+};
+
 }  // namespace
 
 TEST_F(AdmobPlugTest, InitialisesTheClientWithTheAppIdAndWaitsTheIntervalBeforeTheFirstRequest) {
@@ -242,6 +253,95 @@ TEST_F(AdmobPlugTest, LeavingTheAppFromAnInterstitialIsPosted) {
     ad->RaiseLeavingApplication();
     ASSERT_EQ(m_listMessages.size(), 1u);
     EXPECT_EQ(m_listMessages[0], "OnInterstitialLeaveApp sender=Interstitial#1 args=left\n");
+}
+
+// A request goes out only once more than the interval has passed since the last one: at exactly
+// 20 s it is too early, at the next frame it is not; the same after a failed load.
+TEST_F(AdScheduleTest, RequestsWaitMoreThanTheIntervalSinceTheLastRequest) {
+    struct Case {
+        const char* name;
+        float fLast;  // the last request (0: the schedule's start)
+    };
+    const Case cases[] = {{"first request", 0}, {"retry after a failed load", 20.25f}};
+    std::size_t nRequests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepTo(c.fLast + 20.0f);
+        ASSERT_EQ(engine::Time::GetTime(), c.fLast + 20.0f);
+        EXPECT_EQ(Requests(), nRequests);
+        Step();
+        ++nRequests;
+        ASSERT_EQ(Requests(), nRequests);
+        EXPECT_EQ(m_plug->GetLastTimeInterstitial(), c.fLast + 20.25f);
+        m_client->LastInterstitial()->RaiseFailedToLoad("no fill");
+    }
+}
+
+// StartRequestAD puts the wrapper back to its start from whatever state the ads are in.
+TEST_F(AdScheduleTest, StartRequestAdResetsEveryStateFromAnyState) {
+    struct Case {
+        const char* name;
+        void (*reach)(engine::TestAdClient&, AdmobPlug&);
+        AD_STATE interstitial;
+        AD_STATE video;
+    };
+    const Case cases[] = {
+        {"loading", [](engine::TestAdClient&, AdmobPlug& plug) { plug.RequestRewardBasedVideo(); }, AD_STATE::LOADING,
+         AD_STATE::LOADING},
+        {"loaded",
+         [](engine::TestAdClient& client, AdmobPlug& plug) {
+             client.LastInterstitial()->RaiseLoaded();
+             plug.RequestRewardBasedVideo();
+             client.GetVideo().RaiseLoaded();
+             client.GetVideo().RaiseRewarded(1, "coins");
+         },
+         AD_STATE::LOAD_FINISH, AD_STATE::LOAD_FINISH},
+        {"failed",
+         [](engine::TestAdClient& client, AdmobPlug& plug) {
+             client.LastInterstitial()->RaiseFailedToLoad("no fill");
+             plug.RequestRewardBasedVideo();
+             client.GetVideo().RaiseFailedToLoad("offline");
+         },
+         AD_STATE::LOAD_FAIL, AD_STATE::LOAD_FAIL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepTo(engine::Time::GetTime() + 20.5f);  // a request is out
+        ASSERT_EQ(m_plug->GetInterstitialState(), AD_STATE::LOADING);
+        c.reach(*m_client, *m_plug);
+        ASSERT_EQ(m_plug->GetInterstitialState(), c.interstitial);
+        ASSERT_EQ(m_plug->GetRewardVideoState(), c.video);
+        m_plug->StartRequestAD();
+        EXPECT_TRUE(m_plug->IsStarted());
+        EXPECT_EQ(m_plug->GetInterstitialState(), AD_STATE::NONE);
+        EXPECT_EQ(m_plug->GetRewardVideoState(), AD_STATE::NONE);
+        EXPECT_EQ(m_plug->GetLastTimeInterstitial(), 0);
+        EXPECT_EQ(m_plug->GetRewardItemAmount(), 0);
+        // The clock is long past the interval counted from 0: a fresh request at the next frame.
+        const std::size_t nBefore = Requests();
+        Step();
+        EXPECT_EQ(Requests(), nBefore + 1);
+    }
+}
+
+// A ready rewarded video is shown only while the client still reports it loaded; otherwise nothing
+// changes and it can still be shown later.
+TEST_F(AdScheduleTest, RewardVideoIsShownOnlyWhileTheClientReportsItLoaded) {
+    m_plug->RequestRewardBasedVideo();
+    m_client->GetVideo().RaiseLoaded();
+    ASSERT_EQ(m_plug->GetRewardVideoState(), AD_STATE::LOAD_FINISH);
+    struct Case {
+        bool bClientHasIt;
+        std::size_t nShows;
+        AD_STATE after;
+    };
+    for (const Case c : {Case{false, 0, AD_STATE::LOAD_FINISH}, Case{true, 1, AD_STATE::NONE}}) {
+        SCOPED_TRACE(c.bClientHasIt ? "loaded" : "no longer loaded");
+        m_client->GetVideo().m_bLoaded = c.bClientHasIt;
+        m_plug->ShowRewardVideo();
+        EXPECT_EQ(m_client->CountCalls("RewardVideo.Show"), c.nShows);
+        EXPECT_EQ(m_plug->GetRewardVideoState(), c.after);
+    }
 }
 
 // The wrapper over the desktop house-ad client in the running game: an interstitial on screen
