@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/EngineState.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Component.h"
@@ -16,10 +17,12 @@ struct Entry {
     Ref<Component> host;
     Sequence::Handle handle;
 };
-std::vector<Entry>& Entries() {
-    static std::vector<Entry> entries;
-    return entries;
-}
+struct Sequences {
+    std::vector<Entry> entries;
+    // Predicates of WaitUntil awaiters between their construction and their suspension.
+    std::unordered_map<uint64_t, std::function<bool()>> parked;
+};
+std::vector<Entry>& Entries() { return EngineState::Current().Get<Sequences>().entries; }
 }  // namespace
 
 void Sequence::promise_type::unhandled_exception() { Guard::LogFailure("timed sequence", std::current_exception()); }
@@ -50,10 +53,8 @@ void NextFrame::await_suspend(Sequence::Handle h) const noexcept {
 }
 
 namespace {
-// Predicates of WaitUntil awaiters between their construction and their suspension.
 std::unordered_map<uint64_t, std::function<bool()>>& ParkedPredicates() {
-    static std::unordered_map<uint64_t, std::function<bool()>> parked;
-    return parked;
+    return EngineState::Current().Get<Sequences>().parked;
 }
 uint64_t s_nextPredicateId = 1;
 }  // namespace

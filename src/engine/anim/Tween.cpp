@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/EngineState.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Node.h"
@@ -43,10 +44,10 @@ struct TweenHandle::State {
 };
 
 namespace {
-std::vector<std::shared_ptr<TweenHandle::State>>& Active() {
-    static std::vector<std::shared_ptr<TweenHandle::State>> list;
-    return list;
-}
+struct ActiveTweens {
+    std::vector<std::shared_ptr<TweenHandle::State>> list;
+};
+std::vector<std::shared_ptr<TweenHandle::State>>& Active() { return EngineState::Current().Get<ActiveTweens>().list; }
 }  // namespace
 
 TweenHandle& TweenHandle::OnUpdate(std::function<void()> fn) {

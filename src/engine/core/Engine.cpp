@@ -21,7 +21,7 @@
 
 namespace engine {
 
-Engine::Engine(const EngineConfig& config) : m_config(config) {
+Engine::Engine(const EngineConfig& config) : m_config(config), m_state(std::make_unique<EngineState>()) {
     if (s_instance) EngineLog::Error("Engine: a second engine was created; the first one stays current");
     else s_instance = this;
     Platform::SetIdentity(config.identity);
@@ -76,6 +76,7 @@ void Engine::Shutdown() {
     Object::FlushDestroyed();
     PlayerPrefs::Close();  // the save of a clean shutdown
     Resources::ClearCache();
+    m_state.reset();  // tweens, sequences, input, the resource cache: gone with this engine
     AudioDevice::Close();
     m_backend.reset();
     DrawList::Invalidate();

@@ -11,12 +11,16 @@
 //   8. render every pass (cameras, canvases) into the frame's draw list; what differs from the
 //      last frame is drawn and presented, a frame without changes is not (DrawList)
 //   9. destroy what was marked for destruction
+//
+// The engine owns the state behind the static facades of tweens, sequences, input and the resource
+// cache (EngineState); an engine started after another one sees none of the first one's.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/core/EngineState.h"
 #include "engine/platform/Backend.h"
 #include "engine/scene/Scene.h"
 
@@ -42,6 +46,8 @@ public:
     SDL_Renderer* GetRenderer() const { return m_backend ? m_backend->GetRenderer() : nullptr; }
     Vec2 GetScreenSize() const { return m_backend ? m_backend->GetScreenSize() : Vec2{}; }
     const EngineConfig& GetConfig() const { return m_config; }
+    // The subsystems' state of this engine; null once it has shut down.
+    EngineState* GetState() { return m_state.get(); }
     bool IsHeadless() const { return m_config.headless; }
 
     // Called in step 6 after the timed sequences and URL completions, before the tweens.
@@ -58,6 +64,7 @@ public:
 private:
     static inline Engine* s_instance = nullptr;
     EngineConfig m_config;
+    std::unique_ptr<EngineState> m_state;  // made first, destroyed before the backend
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<Scene> m_scene;
     std::vector<std::pair<int, std::function<void()>>> m_updateHooks;

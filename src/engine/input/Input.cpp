@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/EngineState.h"
+
 namespace engine {
 
-InputState& InputState::Get() {
-    static InputState state;
-    return state;
-}
+InputState& InputState::Get() { return EngineState::Current().Get<InputState>(); }
 
 void InputState::BeginFrame() {
     m_touches.erase(

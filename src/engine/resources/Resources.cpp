@@ -9,6 +9,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/EngineState.h"
 #include "engine/core/Guard.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Sprite.h"
@@ -27,10 +28,7 @@ struct Cache {
     std::map<std::string, std::shared_ptr<AudioClip>> clips;
 };
 
-Cache& GetCache() {
-    static Cache cache;
-    return cache;
-}
+Cache& GetCache() { return EngineState::Current().Get<Cache>(); }
 
 bool SafePath(const std::string& path) {
     // Resource paths stay inside the assets folder.

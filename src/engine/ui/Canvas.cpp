@@ -1,6 +1,6 @@
 // Index
 //   registration and lifetime      fields, RenderQueue and canvas list membership
-//   layout                         the 720-unit scale rule, screen <-> canvas
+//   layout                         the reference-width scale rule, screen <-> canvas
 //   layout pass                    layout groups, top-down
 //   drawing                        the tree walk, clip rectangles, copies and triangles (through DrawList)
 #include "engine/ui/Canvas.h"

@@ -1,5 +1,6 @@
-// A canvas: the root of a UI tree, always 720 units wide. A window taller than 9:16 makes the
-// canvas taller; a wider one shows the 720 x 1280 canvas centred between bars. It converts screen
+// A canvas: the root of a UI tree, always as wide as the reference screen of the engine's
+// configuration (the game's is 720 x 1280). A window taller than the reference makes the canvas
+// taller; a wider one shows the reference canvas centred between bars. It converts screen
 // pixels (bottom-left origin) to canvas units and back, and draws its graphics in hierarchy order
 // (last child on top) as a render pass.
 //

@@ -130,6 +130,7 @@ bool SizeResults::EnsureOpen() {
         if (path != m_strPath) {
             Close();
             m_strPath = path;
+            m_bOpenFailReported = false;
         }
     }
     if (m_db) return true;
@@ -139,22 +140,29 @@ bool SizeResults::EnsureOpen() {
         int rc = sqlite3_open_v2(m_strPath.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         DbHandle db(raw);
         if (rc != SQLITE_OK) {
-            EngineLog::Error("SizeResults: cannot open " + m_strPath + ": " +
-                             (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+            // Said once for the file; every later use tries again quietly.
+            if (!m_bOpenFailReported)
+                EngineLog::Error("SizeResults: cannot open " + m_strPath + ": " +
+                                 (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)) +
+                                 "; the results of this session are not kept");
+            m_bOpenFailReported = true;
             return false;
         }
         sqlite3_busy_timeout(db.get(), BUSY_TIMEOUT_MS);
         sqlite3_extended_result_codes(db.get(), 1);
         const OpenError err = BringUpToDate(db.get());
         if (!err.Failed()) {
+            m_bOpenFailReported = false;
             m_db = std::make_unique<Db>();
             m_db->handle = std::move(db);
             return true;
         }
         db.reset();
         if (!engine::sqlite::IsDamage(err.code) || attempt > 0) {
-            EngineLog::Error("SizeResults: " + m_strPath + " is not usable now (" + err.message +
-                             "); the results of this session are not kept");
+            if (!m_bOpenFailReported)
+                EngineLog::Error("SizeResults: " + m_strPath + " is not usable now (" + err.message +
+                                 "); the results of this session are not kept");
+            m_bOpenFailReported = true;
             return false;
         }
         std::string error;

@@ -8,7 +8,7 @@
 // changes. Versioned by PRAGMA user_version: a new file gets SCHEMA_VERSION; a file of a later
 // version is left alone (read and written by nothing, one log line); a damaged file is moved aside
 // as "<file>.damaged-yyyyMMdd-HHmmss" (never deleted) and a new one started. Failures give one log
-// line and empty results; the game goes on. Main thread only.
+// line (a file that cannot be opened: once) and empty results; the game goes on. Main thread only.
 //
 // Table "rounds" (id INTEGER PRIMARY KEY, size INTEGER, relaxed INTEGER, won INTEGER, counted INTEGER,
 // score INTEGER, moves INTEGER, millis INTEGER, ended_at TEXT); "counted" is 0 for a round's win after
@@ -71,6 +71,8 @@ private:
 
     struct Db;
     bool m_bFollowDataFolder = false;
+    // A file that could not be opened is reported once, not at every use.
+    bool m_bOpenFailReported = false;
     std::string m_strPath;
     std::unique_ptr<Db> m_db;
 };

@@ -111,6 +111,18 @@ TEST(SizeResults, ImpossibleRoundsAreRefusedWithALogLine) {
     EXPECT_EQ(results.Get(4, false), Totals{});
 }
 
+// A file that cannot be opened (its folder is a file) is reported once, however often it is used.
+TEST(SizeResults, AFileThatCannotBeOpenedIsReportedOnceAndGivesEmptyResults) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir.File("file"), "not a folder");
+    testsupport::ErrorLog errors;
+    SizeResults results(dir.File("file") + "/" + SizeResults::FILE_NAME);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(results.Get(3 + i, i % 2 == 0), Totals{});
+    EXPECT_FALSE(results.Record(Won(4, false, 100, 3, 10)));
+    ASSERT_EQ(errors.Texts().size(), 1u);
+    EXPECT_NE(errors.Texts()[0].find("SizeResults: "), std::string::npos) << errors.Texts()[0];
+}
+
 // A round recorded is in the file even when the process is killed right after Record returns.
 TEST(SizeResults, RoundsRecordedSurviveASigkillRightAfterTheSave) {
     testsupport::TempDir dir;

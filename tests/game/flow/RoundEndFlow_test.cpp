@@ -70,19 +70,23 @@ protected:
 
 }  // namespace
 
-// The capture shows the board alone: taken before the end screen is opened over it.
+// The capture shows the board alone: taken before the end screen is opened over it, and without a
+// message box that was open over the board when the round ended.
 TEST_F(RoundEndTest, TheCaptureIsTakenBeforeTheEndScreenOpens) {
     struct Case {
         const char* name;
         bool bWin;
+        bool bUnderMessageBox;
     };
-    for (const Case c : {Case{"won", true}, Case{"lost", false}}) {
+    const Case cases[] = {{"won", true, false}, {"lost", false, false}, {"lost under a message box", false, true}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(AppConst::ScreenShotPath());
         if (c.bWin) {
             WinAndWaitForTheEndScreen();
         } else {
             StartBoard(3, 300);
+            if (c.bUnderMessageBox) DlgConfirm::ShowMessage("Are you sure to quit the game?");
             RunOutOfTime();
         }
         ASSERT_NE(Dialog<DlgGameEndShow>(), nullptr);

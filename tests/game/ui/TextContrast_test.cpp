@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/ScreenCapture.h"
@@ -63,6 +64,7 @@ protected:
         UIManager::Instance().Reset();
         GlobalData::nStage = 3;
         GlobalData::bRelaxed = false;
+        engine::Random::Seed(20241225);
         StartScene::Build(GetScene());
         StepSeconds(1);
     }
@@ -200,12 +202,14 @@ void CheckEveryScreen(TextContrastTest& t, const std::function<void(engine::Node
     DlgCubeArray* board = ui.OpenDialog<DlgCubeArray>();
     board->StartGame("Textures/Image/Image_3", 4);
     wait(1);
+    // The countdown label sets its colour every frame of a round: it is measured once the round is over.
+    for (const char* path : {"Board", "Moves", "Undo", "Hint"})
+        check(board->GetNode()->Find(path), std::string("board with numbers: ") + path);
+    // The hint's arrow lies over the tiles (and may hide a number while it shows): its count is measured.
     ASSERT_TRUE(board->RequestHint());
     for (int i = 0; i < 200 && !board->GetShownHint(); ++i) wait(0.02f);
     if (const char* dir = std::getenv("TILVANA_CONTRAST_SHOT")) t.Shot(std::string(dir) + "/board.png");
-    // The countdown label sets its colour every frame of a round: it is measured once the round is over.
-    for (const char* path : {"Board", "Moves", "Undo", "Hint"})
-        check(board->GetNode()->Find(path), std::string("board with numbers and a hint: ") + path);
+    check(board->GetNode()->Find("Board/HintArrow/Arrow"), "board, the hint's arrow");
     // A won round: the countdown stands in white.
     BoardLogic::Board top = BoardLogic::Board::Solved(4);
     BoardLogic::SliceRowOrCol(top, true, 3, 1);

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/anim/Sequence.h"
+#include "engine/anim/Tween.h"
+#include "engine/core/Engine.h"
+#include "engine/core/EngineState.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/resources/NodeTemplate.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/Node.h"
+#include "support/TempDir.h"
+
+using namespace engine;
+
+namespace {
+
+EngineConfig SmallHeadless() {
+    EngineConfig config;
+    config.headless = true;
+    config.headlessWidth = 72;
+    config.headlessHeight = 128;
+    return config;
+}
+
+Sequence WaitLong() { co_await WaitSeconds(100); }
+
+}  // namespace
+
+// Two engines one after the other: each has a state of its own, the first one's tweens, sequences,
+// queued input and cached resources are gone when it ends, and neither sees what was made while
+// no engine ran.
+TEST(EngineStateTest, TwoEnginesOneAfterTheOtherShareNoState) {
+    testsupport::TempDir data;
+    Platform::SetDataFolder(data.Path());
+    Platform::ClearQuit();
+    const char* const TEMPLATE = "UIPrefabs/DlgConfirm";
+
+    // With no engine: a template in the detached state's cache and a touch queued there.
+    std::shared_ptr<const NodeTemplate> detached = Resources::LoadTemplate(TEMPLATE);
+    ASSERT_TRUE(detached);
+    EngineState* detachedState = &EngineState::Current();
+    InputState::Get().Enqueue({InputState::ScriptKind::Down, {10, 10}, KeyCode::None, 0});
+
+    std::weak_ptr<const NodeTemplate> firstTemplate;
+    EngineState* firstState = nullptr;
+    {
+        Engine first(SmallHeadless());
+        ASSERT_TRUE(first.IsReady());
+        firstState = &EngineState::Current();
+        EXPECT_NE(firstState, detachedState);
+        EXPECT_EQ(firstState, first.GetState());
+
+        std::shared_ptr<const NodeTemplate> loaded = Resources::LoadTemplate(TEMPLATE);
+        ASSERT_TRUE(loaded);
+        EXPECT_NE(loaded, detached) << "the engine used the template cached with no engine running";
+        EXPECT_EQ(Resources::LoadTemplate(TEMPLATE), loaded) << "the engine's own cache keeps it";
+        firstTemplate = loaded;
+
+        first.RunFrame();
+        EXPECT_EQ(Input::GetTouchCount(), 0) << "a touch queued with no engine running reached the engine";
+
+        Node* node = Node::Create("Host");
+        Tween::Scale(node, {2, 2, 2}, 100);
+        auto* host = node->AddComponent<Component>();
+        StartSequence(host, WaitLong());
+        InputState::Get().Enqueue({InputState::ScriptKind::Down, {20, 20}, KeyCode::None, 0});
+        EXPECT_EQ(Tween::Count(), 1u);
+        EXPECT_EQ(SequenceScheduler::Count(), 1u);
+        first.Shutdown();
+        EXPECT_EQ(first.GetState(), nullptr);
+    }
+    EXPECT_TRUE(firstTemplate.expired()) << "the first engine's resource cache outlived it";
+
+    Engine second(SmallHeadless());
+    ASSERT_TRUE(second.IsReady());
+    EXPECT_EQ(&EngineState::Current(), second.GetState());
+    EXPECT_EQ(Tween::Count(), 0u);
+    EXPECT_EQ(SequenceScheduler::Count(), 0u);
+    second.RunFrame();
+    EXPECT_EQ(Input::GetTouchCount(), 0) << "a touch queued in the first engine reached the second";
+    std::shared_ptr<const NodeTemplate> again = Resources::LoadTemplate(TEMPLATE);
+    EXPECT_NE(again, detached);
+    second.Shutdown();
+
+    // The detached state kept its own template all along.
+    EXPECT_EQ(&EngineState::Current(), detachedState);
+    EXPECT_EQ(Resources::LoadTemplate(TEMPLATE), detached);
+    InputState::Get().Clear();
+    Resources::ClearCache();
+}
+
+// Parts go in reverse order of making, so a part may use an earlier one while it goes.
+TEST(EngineStateTest, PartsAreDestroyedInReverseOrderOfMaking) {
+    static std::vector<int> order;
+    struct First {
+        ~First() { order.push_back(1); }
+    };
+    struct Second {
+        ~Second() { order.push_back(2); }
+    };
+    struct Third {
+        ~Third() { order.push_back(3); }
+    };
+    order.clear();
+    {
+        EngineState state;
+        state.Get<Second>();
+        state.Get<First>();
+        state.Get<Third>();
+        state.Get<Second>();  // already made: not again
+        EXPECT_EQ(state.PartCount(), 3u);
+    }
+    EXPECT_EQ(order, (std::vector<int>{3, 1, 2}));
+}
