@@ -13,7 +13,11 @@
 //                          same size and presents one frame (bare_sdl_frame, dummy video driver);
 //                          medians of several runs, interleaved
 //   capture_png_ratio      the end-of-round capture of the 8 x 8 board (render to a target, read back,
-//                          encode, write the PNG) over IMG_SavePNG writing the same pixels
+//                          encode, write the PNG) over libpng writing the same pixels at the same
+//                          settings (zlib level 1, the "up" filter); IMG_SavePNG with its defaults and
+//                          every file size are printed beside it
+//   exit_ms                milliseconds from the quit of a headless game that has played a sound to
+//                          its process's end (the reference: the same with the audio device closed)
 //   peak_rss_8x8           peak resident memory of `tilvana --headless --autoplay --autoplay-size 8`
 //                          playing one whole round (wait4's ru_maxrss)
 //
@@ -33,6 +37,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <execinfo.h>
+#include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -50,6 +55,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
 #include "engine/core/Random.h"
@@ -60,6 +66,7 @@
 #include "engine/render/Png.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Config.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/app/StartScene.h"
@@ -250,9 +257,34 @@ SDL_Surface* ToRgbSurface(const engine::Texture& texture) {
 
 struct CaptureResult {
     bool ok = false;
-    double ours = 0, theirs = 0;
-    uintmax_t oursBytes = 0, theirsBytes = 0;
+    double ours = 0, theirs = 0, same = 0;  // same: libpng at our encoder's settings
+    uintmax_t oursBytes = 0, theirsBytes = 0, sameBytes = 0;
 };
+
+// libpng writing the surface at the settings of our encoder (zlib level 1, the "up" filter on every
+// row): the like-for-like reference. False on failure.
+bool SavePngLikeOurs(SDL_Surface* rgb, const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_compression_level(png, engine::Png::COMPRESSION_LEVEL);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(rgb->w), static_cast<png_uint_32>(rgb->h), 8,
+                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+        png_write_info(png, info);
+        for (int y = 0; y < rgb->h; ++y)
+            png_write_row(png, static_cast<png_const_bytep>(rgb->pixels) + static_cast<std::size_t>(y) * rgb->pitch);
+        png_write_end(png, nullptr);
+    } else {
+        ok = false;
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    return std::fclose(file) == 0 && ok;
+}
 
 // What the board does at the end of a round (camera into a target, read back, encode, write), next
 // to IMG_SavePNG writing the same pixels; wall time, medians of `runs`, alternating.
@@ -263,10 +295,11 @@ CaptureResult MeasureCapture(Game& game, int runs) {
     const std::string folder = MakeTempFolder("tilvana-perf-capture");
     if (!camera || !game.GetBoard() || folder.empty()) return result;
     const std::string ours = folder + "/ScreenShot.png", theirs = folder + "/img_savepng.png";
+    const std::string same = folder + "/libpng_level1_up.png";
     std::shared_ptr<engine::Texture> reference = ScreenShot::GetScreenShot(camera);
     SDL_Surface* surface = reference ? ToRgbSurface(*reference) : nullptr;
     if (!surface) return result;
-    std::vector<double> listOurs, listTheirs;
+    std::vector<double> listOurs, listTheirs, listSame;
     bool ok = true;
     for (int i = 0; i < runs + 1; ++i) {
         double t0 = WallNow();
@@ -276,16 +309,21 @@ CaptureResult MeasureCapture(Game& game, int runs) {
         double t1 = WallNow();
         ok = ok && IMG_SavePNG(surface, theirs.c_str()) == 0;
         double t2 = WallNow();
+        ok = ok && SavePngLikeOurs(surface, same);
+        double t3 = WallNow();
         if (i > 0) {  // the first of each warms caches
             listOurs.push_back(t1 - t0);
             listTheirs.push_back(t2 - t1);
+            listSame.push_back(t3 - t2);
         }
     }
     SDL_FreeSurface(surface);
     result.ok = ok;
     result.ours = Median(listOurs);
     result.theirs = Median(listTheirs);
+    result.same = Median(listSame);
     std::error_code ec;
+    result.sameBytes = std::filesystem::file_size(same, ec);
     result.oursBytes = std::filesystem::file_size(ours, ec);
     result.theirsBytes = std::filesystem::file_size(theirs, ec);
     std::filesystem::remove_all(folder);
@@ -337,6 +375,46 @@ std::string SelfFolder() {
     return ec ? std::string(".") : self.parent_path().string();
 }
 
+// The exit child: the real start scene headless, one sound played, a few frames; then it prints the
+// monotonic time at which it quits and ends (engine shut down, process gone).
+int ExitChild(bool leaveAudio) {
+    const std::string folder = MakeTempFolder("tilvana-perf-exit");
+    {
+        engine::EngineConfig config = Game::HeadlessConfig();
+        config.processEndsAtShutdown = leaveAudio;
+        bench::BenchGame game(0, folder, config);
+        if (!game.IsReady()) return 1;
+        auto clip = engine::Resources::LoadAudioClip("SoundEffect/Click");
+        engine::Node* node = engine::Node::Create("sound");
+        auto* source = node ? node->AddComponent<engine::AudioSource>() : nullptr;
+        if (!clip || !source) return 1;
+        source->SetClip(clip);
+        source->Play();
+        game.Step(10);
+        std::printf("quit_at %.6f\n", WallNow());
+        std::fflush(stdout);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
+// Milliseconds from the exit child's quit to its reaped end; medians of `runs`.
+double MeasureExit(const std::string& self, bool leaveAudio, int runs) {
+    std::vector<double> samples;
+    for (int i = 0; i < runs; ++i) {
+        FILE* pipe = popen(("exec '" + self + "' --exit-child " + (leaveAudio ? "1" : "0")).c_str(), "r");
+        if (!pipe) return 0;
+        double quitAt = 0;
+        char line[256];
+        while (std::fgets(line, sizeof(line), pipe)) std::sscanf(line, "quit_at %lf", &quitAt);
+        const bool ok = pclose(pipe) == 0;
+        const double end = WallNow();
+        if (!ok || quitAt <= 0) return 0;
+        samples.push_back((end - quitAt) * 1e3);
+    }
+    return Median(samples);
+}
+
 struct FreshDrag {
     bool ok = false;
     double median = 0, p99 = 0, news = 0, mallocs = 0, frames = 0;
@@ -378,6 +456,11 @@ int main(int argc, char** argv) {
     int dragOnly = 0;  // profiling: only the drag on this N x N board
     std::string tilvana = SelfFolder() + "/../tilvana";
     std::string bare = SelfFolder() + "/bare_sdl_frame";
+    if (argc == 3 && std::strcmp(argv[1], "--exit-child") == 0) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        return ExitChild(std::atoi(argv[2]) != 0);
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--quick") quick = true;
@@ -461,8 +544,11 @@ int main(int argc, char** argv) {
     }
     const FreshDrag& f8 = fresh.back();
     if (capture.ok) {
-        std::printf("capture of the 8 x 8 board: ours %.2f ms (%ju bytes), IMG_SavePNG %.2f ms (%ju bytes)\n",
-                    capture.ours * 1e3, capture.oursBytes, capture.theirs * 1e3, capture.theirsBytes);
+        std::printf("capture of the 8 x 8 board: ours %.2f ms (%ju bytes; render, read back, encode, write), libpng at "
+                    "the same settings %.2f ms (%ju bytes; encode and write only), IMG_SavePNG with its defaults %.2f "
+                    "ms (%ju bytes)\n",
+                    capture.ours * 1e3, capture.oursBytes, capture.same * 1e3, capture.sameBytes,
+                    capture.theirs * 1e3, capture.theirsBytes);
     } else {
         std::printf("capture of the 8 x 8 board: failed\n");
     }
@@ -492,6 +578,14 @@ int main(int argc, char** argv) {
         std::printf("start-up: %s or %s did not run\n", tilvana.c_str(), bare.c_str());
     }
 
+    // Exit: from the quit to the process's end, after a sound has played.
+    const std::string self = SelfFolder() + "/perf_runner_bench";
+    const double exitLeaving = MeasureExit(self, true, quick ? 3 : 7);
+    const double exitWaiting = MeasureExit(self, false, quick ? 3 : 7);
+    std::printf("quit to process end after a sound (median of %d): %.1f ms leaving the audio device to the system, "
+                "%.1f ms closing it (Mix_CloseAudio waits for the audio thread)\n",
+                quick ? 3 : 7, exitLeaving, exitWaiting);
+
     // 5: a whole 8 x 8 round played by the self-playing mode, in a child process.
     const std::string roundData = MakeTempFolder("tilvana-perf-round");
     const ChildRun round = RunChild({tilvana, "--headless", "--autoplay", "--autoplay-size", "8", "--autoplay-speed",
@@ -509,8 +603,9 @@ int main(int argc, char** argv) {
     PrintFigure("drag_allocs_per_frame", f8.ok && f8.frames > 0, f8.frames > 0 ? f8.mallocs / f8.frames : 0,
                 "allocs", "0", "%.3f");
     PrintFigure("startup_ratio", startOk && bareStart > 0, bareStart > 0 ? ourStart / bareStart : 0, "x", "2", "%.2f");
-    PrintFigure("capture_png_ratio", capture.ok && capture.theirs > 0,
-                capture.theirs > 0 ? capture.ours / capture.theirs : 0, "x", "0.4", "%.3f");
+    PrintFigure("exit_ms", exitLeaving > 0, exitLeaving, "ms", "10", "%.1f");
+    PrintFigure("capture_png_ratio", capture.ok && capture.same > 0, capture.same > 0 ? capture.ours / capture.same : 0,
+                "x", "0.4", "%.3f");
     PrintFigure("peak_rss_8x8", round.ok && roundPlayed, round.maxRssKb / 1024.0, "MB", "100", "%.1f");
     return 0;
 }

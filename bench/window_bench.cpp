@@ -11,6 +11,10 @@
 //                               of a second)
 //   window_idle_cpu_ratio       process CPU per second on the size screen with nothing moving, over
 //                               the bare program presenting one frame a second
+//   window_startup_ratio        fork to exit of `tilvana --frames 1` (the first presented title frame)
+//                               over the bare program presenting one frame, 540 x 960
+//   window_peak_rss_ratio       peak resident memory of a self-played 8 x 8 round in the window over
+//                               the bare program copying frames with the game's renderer
 //
 // Both renderers SDL offers here are measured (SDL_RENDER_DRIVER=opengl and =software, game and
 // bare alike); the figures are those of the renderer the game chooses by itself, printed first.
@@ -28,6 +32,7 @@
 //   [Main]
 #include <SDL.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +49,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/platform/WindowBackend.h"
 #include "engine/render/DrawList.h"
+#include "game/app/GameConfig.h"
 #include "game/dialogs/DlgSelectStage.h"
 #include "game/ui/UIManager.h"
 #include "support/AllocCount.h"
@@ -54,7 +60,7 @@ namespace {
 // ---- [Children] -----------------------------------------------------------------------------------
 
 engine::EngineConfig WindowConfig(int width, int height) {
-    engine::EngineConfig config;
+    engine::EngineConfig config = GameConfig::MakeEngineConfig();
     config.windowWidth = width;
     config.windowHeight = height;
     return config;
@@ -198,11 +204,19 @@ void HoldToTwoCores() {
     sched_setaffinity(0, sizeof(two), &two);
 }
 
-// Runs a child with SDL_RENDER_DRIVER = `renderer` (empty: SDL's and the game's own choice) and
-// returns its standard output; empty when it failed.
-std::string RunChild(const std::vector<std::string>& args, const std::string& renderer) {
+struct Child {
+    bool ok = false;
+    std::string out;
+    double seconds = 0;  // fork to reaped exit
+    long maxRssKb = 0;
+};
+
+// Runs a child with SDL_RENDER_DRIVER = `renderer` (empty: SDL's and the game's own choice).
+Child RunProcess(const std::vector<std::string>& args, const std::string& renderer) {
+    Child child;
     int fds[2];
-    if (pipe(fds) != 0) return {};
+    if (pipe(fds) != 0) return child;
+    const double t0 = bench::WallNow();
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
@@ -217,14 +231,23 @@ std::string RunChild(const std::vector<std::string>& args, const std::string& re
         _exit(127);
     }
     close(fds[1]);
-    std::string out;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0) child.out.append(buffer, static_cast<std::size_t>(n));
     close(fds[0]);
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    return out;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return child;
+    child.seconds = bench::WallNow() - t0;
+    child.maxRssKb = usage.ru_maxrss;
+    child.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child;
+}
+
+// Its standard output; empty when it failed.
+std::string RunChild(const std::vector<std::string>& args, const std::string& renderer) {
+    Child child = RunProcess(args, renderer);
+    return child.ok ? child.out : std::string();
 }
 
 // "key value" pairs of a child's line; numbers where they parse.
@@ -354,6 +377,36 @@ int main(int argc, char** argv) {
                     ours, Number(game, "frames") / idleSeconds, theirs, ok ? ours / theirs : 0);
         if (!*renderer) idleOk = ok, idleRatio = ok ? ours / theirs : 0;
     }
+    // Start-up: fork to the end of `tilvana --frames 1` (the first presented title frame, and exit)
+    // against the bare program presenting one frame; medians, interleaved, after one run of each.
+    const std::string tilvana = std::filesystem::path(SelfPath()).parent_path().parent_path().string() + "/tilvana";
+    const std::string data = bench::MakeTempFolder("tilvana-window-start");
+    const std::vector<std::string> ourStart{tilvana, "--frames", "1", "--data-dir", data};
+    const std::vector<std::string> bareStart{bare, "540", "960"};
+    std::vector<double> listOurs, listBare;
+    bool startOk = RunProcess(ourStart, "").ok && RunProcess(bareStart, "").ok;
+    for (int i = 0; i < (quick ? 5 : 11) && startOk; ++i) {
+        const Child ours = RunProcess(ourStart, ""), theirs = RunProcess(bareStart, "");
+        startOk = ours.ok && theirs.ok;
+        listOurs.push_back(ours.seconds);
+        listBare.push_back(theirs.seconds);
+    }
+    const double ourStartup = bench::Median(listOurs), bareStartup = bench::Median(listBare);
+    std::printf("start-up in the window, fork to exit after the first presented frame: tilvana %.1f ms, bare %.1f ms\n",
+                ourStartup * 1e3, bareStartup * 1e3);
+    // Peak memory: a whole self-played 8 x 8 round in the window, against the bare program copying
+    // frames with the same renderer.
+    const Child round = RunProcess({tilvana, "--autoplay", "--autoplay-size", "8", "--autoplay-speed", "20",
+                                    "--autoplay-quit", "--frames", "200000", "--data-dir", data},
+                                   "");
+    const bool played = round.ok && std::filesystem::exists(data + "/ScreenShot.png");
+    std::filesystem::remove_all(data);
+    const std::string ourRenderer = chosen["720"].ok ? chosen["720"].renderer : "";
+    const Child bareRound = RunProcess({bare, "540", "960", "--copy", "600"}, ourRenderer);
+    std::printf("peak resident memory: self-played 8 x 8 round in the window %.1f MB (%s), bare program (%s) %.1f MB\n",
+                round.maxRssKb / 1024.0, played ? "round finished" : "round NOT finished", ourRenderer.c_str(),
+                bareRound.maxRssKb / 1024.0);
+
     if (xvfb > 0) {
         kill(xvfb, SIGTERM);
         waitpid(xvfb, nullptr, 0);
@@ -369,5 +422,9 @@ int main(int argc, char** argv) {
     const DragPair& big = chosen["720"];
     PrintFigure("window_drag_wall_p99_ms", big.ok, big.p99, "ms", "16.7");
     PrintFigure("window_idle_cpu_ratio", idleOk, idleRatio, "x", "2");
+    PrintFigure("window_startup_ratio", startOk && bareStartup > 0, bareStartup > 0 ? ourStartup / bareStartup : 0, "x",
+                "2");
+    PrintFigure("window_peak_rss_ratio", played && bareRound.ok && bareRound.maxRssKb > 0,
+                bareRound.maxRssKb > 0 ? static_cast<double>(round.maxRssKb) / bareRound.maxRssKb : 0, "x", "1.3");
     return 0;
 }

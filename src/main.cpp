@@ -130,6 +130,9 @@ int main(int argc, char** argv) {
     config.headless = headless;
     config.windowWidth = width;
     config.windowHeight = height;
+#ifndef __EMSCRIPTEN__
+    config.processEndsAtShutdown = true;  // the process ends after the last frame's work
+#endif
     if (headless) {
         config.headlessWidth = width == 540 && height == 960 ? 720 : width;
         config.headlessHeight = width == 540 && height == 960 ? 1280 : height;

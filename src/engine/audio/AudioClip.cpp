@@ -9,6 +9,8 @@ namespace engine {
 
 namespace {
 bool s_open = false;
+bool s_bFailed = false;    // opening failed: not tried again until Close
+bool s_bLeftOpen = false;  // closed without waiting: the mixer still runs, silent
 int s_frequency = 44100;
 Uint16 s_format = AUDIO_S16SYS;
 int s_channels = 2;
@@ -16,12 +18,20 @@ int s_channels = 2;
 
 bool AudioDevice::Open() {
     if (s_open) return true;
+    if (s_bFailed) return false;
+    if (s_bLeftOpen) {
+        s_bLeftOpen = false;
+        s_open = true;
+        return true;
+    }
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         EngineLog::Warning(std::string("Audio: no audio device, sound is off: ") + SDL_GetError());
+        s_bFailed = true;
         return false;
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         EngineLog::Warning(std::string("Audio: cannot open the mixer, sound is off: ") + Mix_GetError());
+        s_bFailed = true;
         return false;
     }
     Mix_Init(MIX_INIT_OGG);
@@ -31,12 +41,17 @@ bool AudioDevice::Open() {
     return true;
 }
 
-void AudioDevice::Close() {
+void AudioDevice::Close(bool wait) {
+    s_bFailed = false;
     if (!s_open) return;
     Mix_HaltChannel(-1);
+    s_open = false;
+    if (!wait) {
+        s_bLeftOpen = true;
+        return;
+    }
     Mix_CloseAudio();
     Mix_Quit();
-    s_open = false;
 }
 
 bool AudioDevice::IsOpen() { return s_open; }

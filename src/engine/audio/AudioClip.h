@@ -25,11 +25,16 @@ private:
     std::string m_strName;
 };
 
-// The mixer device: opened by the engine; every audio call is a no-op while it is closed.
+// The mixer device, opened when the first sound is loaded (starting the audio thread costs start-up
+// time a silent title does not need); every audio call is a no-op while it is closed. A device that
+// cannot be opened is not tried again until the next Close.
 class AudioDevice {
 public:
     static bool Open();
-    static void Close();
+    // `wait` false: the sounds stop, but the device and its thread are left to the operating system
+    // (closing waits for the audio thread's next wake-up, tens of milliseconds; for a process that
+    // ends now). A later Open takes the device up again.
+    static void Close(bool wait = true);
     static bool IsOpen();
 };
 

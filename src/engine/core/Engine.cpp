@@ -38,7 +38,6 @@ Engine::Engine(const EngineConfig& config) : m_config(config), m_state(std::make
     if (TTF_WasInit() == 0 && TTF_Init() != 0)
         EngineLog::Error(std::string("Engine: TTF_Init failed: ") + TTF_GetError());
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    AudioDevice::Open();
     if (config.headless) m_backend = std::make_unique<HeadlessBackend>();
     else m_backend = CreateWindowBackend();
     if (!m_backend->Init(config)) {
@@ -77,13 +76,15 @@ void Engine::Shutdown() {
     PlayerPrefs::Close();  // the save of a clean shutdown
     Resources::ClearCache();
     m_state.reset();  // tweens, sequences, input, the resource cache: gone with this engine
-    AudioDevice::Close();
+    AudioDevice::Close(!m_config.processEndsAtShutdown);
     m_backend.reset();
     DrawList::Invalidate();
     if (m_bOwnsSdl) {
         IMG_Quit();
         if (TTF_WasInit()) TTF_Quit();
-        SDL_Quit();
+        // Audio left running for a process that ends now: everything else of SDL closes.
+        if (!m_config.processEndsAtShutdown) SDL_Quit();
+        else SDL_QuitSubSystem(SDL_WasInit(0) & ~static_cast<Uint32>(SDL_INIT_AUDIO));
     }
 }
 

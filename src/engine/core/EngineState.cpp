@@ -8,14 +8,17 @@ EngineState::~EngineState() {
     // Reverse order of making: a part made later may use one made earlier while it goes. A part
     // made again while another goes is destroyed in turn.
     while (true) {
-        Part part;
+        void* part = nullptr;
+        void (*destroy)(void*) = nullptr;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             if (m_order.empty()) break;
-            part = std::move(m_slots[m_order.back()]);
+            const std::size_t slot = m_order.back();
             m_order.pop_back();
+            part = m_parts[slot].exchange(nullptr);
+            destroy = m_destroy[slot];
         }
-        part.reset();
+        if (part && destroy) destroy(part);
     }
 }
 

@@ -7,9 +7,10 @@
 // no engine (one part under test, tools) gets a detached state of its own, kept until exit.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
-#include <memory>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -25,40 +26,40 @@ public:
     // The running engine's state, or the detached one when no engine runs.
     static EngineState& Current();
 
+    // Lock-free once the part is made: the facades ask for it many times a frame.
     template <class T>
     T& Get() {
         const std::size_t slot = SlotOf<T>();
+        if (void* part = m_parts[slot].load(std::memory_order_acquire)) return *static_cast<T*>(part);
         std::lock_guard<std::mutex> guard(m_lock);
-        if (slot >= m_slots.size()) m_slots.resize(slot + 1);
-        if (!m_slots[slot]) {
-            m_slots[slot] = Part(new T(), PartDeleter{[](void* p) { delete static_cast<T*>(p); }});
+        void* part = m_parts[slot].load(std::memory_order_relaxed);
+        if (!part) {
+            part = new T();
+            m_destroy[slot] = [](void* p) { delete static_cast<T*>(p); };
             m_order.push_back(slot);
+            m_parts[slot].store(part, std::memory_order_release);
         }
-        return *static_cast<T*>(m_slots[slot].get());
+        return *static_cast<T*>(part);
     }
 
     // How many parts have been made in this state.
     std::size_t PartCount() const;
 
 private:
-    struct PartDeleter {
-        void (*destroy)(void*) = nullptr;
-        void operator()(void* p) const {
-            if (destroy) destroy(p);
-        }
-    };
-    using Part = std::unique_ptr<void, PartDeleter>;
+    static constexpr std::size_t MAX_PARTS = 16;
 
     // One slot number per part type, the same in every state.
     template <class T>
     static std::size_t SlotOf() {
         static const std::size_t slot = s_nNextSlot++;
+        if (slot >= MAX_PARTS) std::abort();  // more part types than slots: raise MAX_PARTS
         return slot;
     }
     static inline std::atomic<std::size_t> s_nNextSlot{0};
 
     mutable std::mutex m_lock;
-    std::vector<Part> m_slots;
+    std::array<std::atomic<void*>, MAX_PARTS> m_parts{};
+    std::array<void (*)(void*), MAX_PARTS> m_destroy{};
     std::vector<std::size_t> m_order;  // slots in order of making
 };
 

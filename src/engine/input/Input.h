@@ -23,7 +23,8 @@ struct Touch {
     Vec2 pendingEndPosition;
 };
 
-enum class KeyCode { None, Escape, Return, Space, Backspace, Left, Right, Up, Down, F1, F2, F3, KEY_END };
+// Shift stands for either shift key.
+enum class KeyCode { None, Escape, Return, Space, Backspace, Left, Right, Up, Down, F1, F2, F3, Tab, Shift, KEY_END };
 
 class Input {
 public:

@@ -28,6 +28,8 @@ struct EngineConfig {
     // the height grows on taller screens); 0: one unit per pixel.
     float referenceWidth = 0;
     float referenceHeight = 0;
+    // The process ends right after Shutdown: the audio device is not waited for.
+    bool processEndsAtShutdown = false;
 };
 
 class Backend {

@@ -57,6 +57,11 @@ KeyCode MapKey(SDL_Keycode key) {
             return KeyCode::F2;
         case SDLK_F3:
             return KeyCode::F3;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return KeyCode::Shift;
         default:
             return KeyCode::None;
     }

@@ -329,9 +329,10 @@ void MakeRoom(PreparedCache& cache, std::size_t bytes) {
     }
 }
 
-// Draws the copy from the cache; false when it does not qualify (then it is drawn directly).
-bool CopyPrepared(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
-                  SDL_Color color, SDL_BlendMode blend, double angle) {
+// The cache key of a copy drawn through the cache, and the texture it is made from; false when the
+// copy does not qualify (then it is drawn directly).
+bool PreparedKeyOf(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                   SDL_Color color, double angle, PreparedKey& key, const Texture*& owner) {
     if (angle != 0 || src.w <= 0 || src.h <= 0) return false;
     const bool tinted = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
     // SDL's software renderer covers whole pixels from (int) x to (int) x + (int) w (and so in y):
@@ -340,23 +341,44 @@ bool CopyPrepared(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& 
     if (dw <= 0 || dh <= 0) return false;
     const bool scaled = dw != src.w || dh != src.h;
     if ((!scaled && !tinted) || dw * dh > MAX_PREPARED_PIXELS || !UsesPrepared(renderer)) return false;
-    const auto* owner = static_cast<const Texture*>(SDL_GetTextureUserData(texture));
+    owner = static_cast<const Texture*>(SDL_GetTextureUserData(texture));
     const uint64_t stamp = Texture::GetContentStamp(texture);
     if (!owner || stamp == 0) return false;
-    PreparedCache& cache = Cache();
     SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
     SDL_GetTextureScaleMode(texture, &scaleMode);
-    const PreparedKey key{texture,
-                          stamp,
-                          src.x,
-                          src.y,
-                          src.w,
-                          src.h,
-                          dw,
-                          dh,
-                          (static_cast<uint32_t>(color.r) << 24) | (static_cast<uint32_t>(color.g) << 16) |
-                              (static_cast<uint32_t>(color.b) << 8) | color.a,
-                          static_cast<int>(scaleMode)};
+    key = {texture,
+           stamp,
+           src.x,
+           src.y,
+           src.w,
+           src.h,
+           dw,
+           dh,
+           (static_cast<uint32_t>(color.r) << 24) | (static_cast<uint32_t>(color.g) << 16) |
+               (static_cast<uint32_t>(color.b) << 8) | color.a,
+           static_cast<int>(scaleMode)};
+    return true;
+}
+
+// A copy kept in the list but outside this frame's redrawn area still counts as used: its prepared
+// texture stays for the frame that draws it again.
+void KeepPrepared(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                  SDL_Color color, double angle) {
+    PreparedKey key{};
+    const Texture* owner = nullptr;
+    if (!PreparedKeyOf(renderer, texture, src, dst, color, angle, key, owner)) return;
+    PreparedCache& cache = Cache();
+    if (auto it = cache.entries.find(key); it != cache.entries.end()) it->second.nLastUse = cache.nFrame;
+}
+
+// Draws the copy from the cache; false when it does not qualify (then it is drawn directly).
+bool CopyPrepared(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                  SDL_Color color, SDL_BlendMode blend, double angle) {
+    PreparedKey key{};
+    const Texture* owner = nullptr;
+    if (!PreparedKeyOf(renderer, texture, src, dst, color, angle, key, owner)) return false;
+    const int dw = key.dw, dh = key.dh;
+    PreparedCache& cache = Cache();
     auto it = cache.entries.find(key);
     if (it == cache.entries.end()) {
         const std::size_t bytes = static_cast<std::size_t>(dw) * dh * 4;
@@ -718,7 +740,11 @@ int DrawCommands(SDL_Renderer* renderer, const List& list, const SDL_Rect& area,
         const Command& c = list.commands[i];
         if (c.bClip && IsEmpty(c.clip)) continue;
         if (IsEmpty(c.bounds) && c.kind != CommandKind::GEOMETRY) continue;
-        if (!full && IsEmpty(Intersect(c.bounds, area))) continue;
+        if (!full && IsEmpty(Intersect(c.bounds, area))) {
+            if (!batches && c.kind == CommandKind::COPY && c.flip == SDL_FLIP_NONE)
+                KeepPrepared(renderer, c.texture, c.src, c.dst, c.color, c.angle);
+            continue;
+        }
         // A full redraw clips only where the command asks to; a partial one to the area too.
         const bool bClip = c.bClip || !full;
         const SDL_Rect clip = full ? c.clip : (c.bClip ? Intersect(c.clip, area) : area);

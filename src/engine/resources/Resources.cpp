@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
 #include "engine/core/EngineState.h"
 #include "engine/core/Guard.h"
@@ -116,7 +117,8 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
 std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
     auto& cache = GetCache();
     if (auto it = cache.clips.find(path); it != cache.clips.end()) return it->second;
-    if (!AudioDevice::IsOpen()) return nullptr;
+    // The device opens with the first sound of an engine.
+    if (!AudioDevice::IsOpen() && !(Engine::Get() && AudioDevice::Open())) return nullptr;
     std::string file = FindFile(path, {".wav", ".ogg"});
     if (file.empty()) {
         EngineLog::Error("Resources: no sound at \"" + path + "\"");

@@ -7,6 +7,7 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/KeyboardFocus.h"
 
 namespace engine {
 
@@ -18,8 +19,9 @@ std::vector<EventSystem*>& Systems() {
     return list;
 }
 
-// The topmost hit over every canvas (higher sorting order first), or an empty result.
-RaycastResult TopHit(Vec2 screen) {
+}  // namespace
+
+RaycastResult EventSystem::TopHit(Vec2 screen) {
     std::vector<GraphicRaycaster*> casters = GraphicRaycaster::All();
     std::stable_sort(casters.begin(), casters.end(), [](GraphicRaycaster* a, GraphicRaycaster* b) {
         Canvas* ca = a->GetNode()->GetComponent<Canvas>();
@@ -35,6 +37,7 @@ RaycastResult TopHit(Vec2 screen) {
     return {};
 }
 
+namespace {
 template <class H>
 H* FindHandler(Node* node, Node** owner) {
     for (Node* n = node; n; n = n->GetParent()) {
@@ -56,7 +59,13 @@ EventSystem* EventSystem::Current() {
     return nullptr;
 }
 
-void EventSystem::OnCreate() { Systems().push_back(this); }
+EventSystem::EventSystem() = default;
+EventSystem::~EventSystem() = default;
+
+void EventSystem::OnCreate() {
+    Systems().push_back(this);
+    m_keyboard = std::make_unique<KeyboardFocus>();
+}
 void EventSystem::OnDestroy() { std::erase(Systems(), this); }
 
 Node* EventSystem::GetCurrentSelectedGameObject() const { return m_selected.Get(); }
@@ -64,6 +73,7 @@ void EventSystem::SetSelectedGameObject(Node* node) { m_selected = Ref<Node>(nod
 bool EventSystem::IsPointerOverGameObject() const { return m_bPointerOverUi; }
 
 void EventSystem::OnFrame() {
+    if (m_keyboard && Current() == this) m_keyboard->Step();
     if (!m_bInputEnabled || Input::GetTouchCount() == 0) {
         if (!Input::GetMouseButton(0)) m_bPointerOverUi = false;
         if (Input::GetTouchCount() == 0) m_pressed.Reset();
@@ -100,16 +110,26 @@ void EventSystem::OnFrame() {
         Node* owner = nullptr;
         auto* click = hit.node ? FindHandler<IPointerClickHandler>(hit.node, &owner) : nullptr;
         if (!click || owner != pressed) return;
-        // Every click handler on the node hears the click (a button and its click sound), in
-        // component order; one that closes the dialog does not silence the rest this frame.
-        std::vector<Ref<Component>> handlers;
-        for (auto& c : owner->GetComponentList())
-            if (c->IsEnabled() && !c->IsDestroyRequested() && dynamic_cast<IPointerClickHandler*>(c.get()))
-                handlers.emplace_back(c.get());
-        for (auto& ref : handlers)
-            if (Component* c = ref.Get())
-                Guard::Run("click handler", [&] { dynamic_cast<IPointerClickHandler*>(c)->OnPointerClick(data); });
+        SendClick(owner, data);
     }
+}
+
+Node* EventSystem::ClickTargetOf(Node* node) {
+    Node* owner = nullptr;
+    return node && FindHandler<IPointerClickHandler>(node, &owner) ? owner : nullptr;
+}
+
+void EventSystem::SendClick(Node* owner, const PointerEventData& data) {
+    if (!owner) return;
+    // Every click handler on the node hears the click (a button and its click sound), in
+    // component order; one that closes the dialog does not silence the rest this frame.
+    std::vector<Ref<Component>> handlers;
+    for (auto& c : owner->GetComponentList())
+        if (c->IsEnabled() && !c->IsDestroyRequested() && dynamic_cast<IPointerClickHandler*>(c.get()))
+            handlers.emplace_back(c.get());
+    for (auto& ref : handlers)
+        if (Component* c = ref.Get())
+            Guard::Run("click handler", [&] { dynamic_cast<IPointerClickHandler*>(c)->OnPointerClick(data); });
 }
 
 }  // namespace engine

@@ -4,13 +4,16 @@
 // implement the handler interfaces below.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/ui/GraphicRaycaster.h"
 
 namespace engine {
 
+class KeyboardFocus;
 class Node;
 
 struct PointerEventData {
@@ -43,6 +46,10 @@ public:
     void OnCreate() override;
     void OnDestroy() override;
     void OnFrame() override;
+    EventSystem();
+    ~EventSystem() override;
+    // Tab/Enter navigation of the controls (the current event system's).
+    KeyboardFocus* GetKeyboardFocus() const { return m_keyboard.get(); }
 
     Node* GetCurrentSelectedGameObject() const;
     void SetSelectedGameObject(Node* node);
@@ -51,12 +58,20 @@ public:
     // Switches pointer handling off and on (modal overlays, tests).
     void SetInputEnabled(bool enabled) { m_bInputEnabled = enabled; }
 
+    // The topmost graphic hit at a screen point over every canvas (higher sorting order first).
+    static RaycastResult TopHit(Vec2 screen);
+    // The node under `node` (or itself) whose click handler a tap there would reach, or nullptr.
+    static Node* ClickTargetOf(Node* node);
+    // Every enabled click handler on the node hears the click, in component order.
+    static void SendClick(Node* owner, const PointerEventData& data);
+
 private:
     Ref<Node> m_selected;
     Ref<Node> m_pressed;  // the node whose handler got the press
     Vec2 m_pressPosition;
     bool m_bPointerOverUi = false;
     bool m_bInputEnabled = true;
+    std::unique_ptr<KeyboardFocus> m_keyboard;
 };
 
 }  // namespace engine

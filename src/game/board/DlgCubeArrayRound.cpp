@@ -18,6 +18,7 @@
 #include "engine/ui/Outline.h"
 #include "game/app/AppConst.h"
 #include "game/app/GlobalData.h"
+#include "game/board/BoardKeyboard.h"
 #include "game/board/DlgCubeArray.h"
 #include "game/data/SizeResults.h"
 #include "game/data/StringDataMgr.h"
@@ -60,6 +61,7 @@ void ShareHelp() {
 void DlgCubeArray::OnEnter() {
     DlgBase::OnEnter();
     InitCubeRect();
+    if (!GetNode()->GetComponent<BoardKeyboard>()) GetNode()->AddComponent<BoardKeyboard>();
 }
 
 void DlgCubeArray::OnFrame() {

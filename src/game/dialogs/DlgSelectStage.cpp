@@ -60,7 +60,8 @@ void DlgSelectStage::UpdateResults() {
         // Each button shows the best of the kind of round it would start.
         const SizeResults::Totals totals = results.Get(n, GlobalData::bRelaxed);
         std::string strBest;
-        if (GlobalData::bRelaxed && totals.m_fShortestSeconds) strBest = BoardLogic::FormatClock(*totals.m_fShortestSeconds);
+        if (GlobalData::bRelaxed && totals.m_fShortestSeconds)
+            strBest = BoardLogic::FormatClock(*totals.m_fShortestSeconds);
         else if (!GlobalData::bRelaxed && totals.m_nBestScore) strBest = std::to_string(*totals.m_nBestScore);
         text->SetText(strBest);
     }
@@ -74,16 +75,18 @@ void DlgSelectStage::UpdateResults() {
         text->SetText(StringFormat(StringDataMgr::GetString(StringDataMgr::StageResultsNone), strSize));
         return;
     }
-    std::string strText =
-        StringFormat(StringDataMgr::GetString(StringDataMgr::StageResultsTimed), strSize, timed.m_nWon, timed.m_nPlayed);
+    std::string strText = StringFormat(StringDataMgr::GetString(StringDataMgr::StageResultsTimed), strSize,
+                                       timed.m_nWon, timed.m_nPlayed);
     if (timed.m_nBestScore && timed.m_nFewestMoves && timed.m_fShortestSeconds)
-        strText += "\n" + StringFormat(StringDataMgr::GetString(StringDataMgr::StageResultsBest), *timed.m_nBestScore,
-                                       *timed.m_nFewestMoves, BoardLogic::FormatClock(*timed.m_fShortestSeconds));
-    strText += "\n" + StringFormat(StringDataMgr::GetString(StringDataMgr::StageResultsRelaxed), relaxed.m_nWon,
-                                   relaxed.m_nPlayed);
+        strText.append("\n").append(StringFormat(StringDataMgr::GetString(StringDataMgr::StageResultsBest),
+                                                 *timed.m_nBestScore, *timed.m_nFewestMoves,
+                                                 BoardLogic::FormatClock(*timed.m_fShortestSeconds)));
+    strText.append("\n").append(
+        StringFormat(StringDataMgr::GetString(StringDataMgr::StageResultsRelaxed), relaxed.m_nWon, relaxed.m_nPlayed));
     if (relaxed.m_nFewestMoves && relaxed.m_fShortestSeconds)
-        strText += " · " + StringFormat(StringDataMgr::GetString(StringDataMgr::StageResultsFewest),
-                                        *relaxed.m_nFewestMoves, BoardLogic::FormatClock(*relaxed.m_fShortestSeconds));
+        strText.append(" · ").append(StringFormat(StringDataMgr::GetString(StringDataMgr::StageResultsFewest),
+                                                  *relaxed.m_nFewestMoves,
+                                                  BoardLogic::FormatClock(*relaxed.m_fShortestSeconds)));
     text->SetText(strText);
 }
 

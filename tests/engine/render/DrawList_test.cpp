@@ -337,3 +337,20 @@ TEST_F(DrawListTest, TheLastFrameIsDrawnAgainForAScreenThatLostIt) {
     ASSERT_TRUE(DrawList::DrawLastFrameAgain(renderer));
     EXPECT_EQ(Screen(), shown);
 }
+
+TEST_F(DrawListTest, AScaledCopyOutsideTheRedrawnAreaKeepsItsPreparedTexture) {
+    // A still scaled picture away from one that moves every frame: partial redraws never touch it,
+    // yet its prepared texture stays, so that the frame that redraws it does not make it again.
+    auto picture = QuadrantTexture(32);
+    MakeSpriteImage("still", {100, 900, 80, 60}, picture);
+    Image* moving = MakeSpriteImage("moving", {100, 100, 90, 70}, picture);
+    Step(2);
+    const std::size_t bytes = DrawList::GetCacheBytes();
+    ASSERT_EQ(bytes, (80u * 60 + 90u * 70) * 4);
+    for (int i = 0; i < 200; ++i) {
+        moving->GetRectTransform()->SetAnchoredPosition({100.0f + static_cast<float>(i % 7), 100});
+        Step();
+        ASSERT_FALSE(DrawList::WasLastFrameFull());
+    }
+    EXPECT_EQ(DrawList::GetCacheBytes(), bytes);
+}

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "engine/audio/AudioClip.h"
@@ -45,7 +46,8 @@ protected:
         testsupport::WriteFile(m_assets.File("SoundEffect/Long.wav"), MakeWav(3.0f));
         Platform::SetAssetsFolder(m_assets.Path());
         Resources::ClearCache();
-        if (!AudioDevice::IsOpen()) GTEST_SKIP() << "no audio device (the dummy driver should provide one)";
+        m_bOpenAtStart = AudioDevice::IsOpen();
+        if (!AudioDevice::Open()) GTEST_SKIP() << "no audio device (the dummy driver should provide one)";
     }
     void TearDown() override {
         Platform::SetAssetsFolder(m_previousAssets);
@@ -54,6 +56,7 @@ protected:
     }
     testsupport::TempDir m_assets;
     std::string m_previousAssets;
+    bool m_bOpenAtStart = false;
 };
 
 // Music on a source of its own playing a long clip.
@@ -138,6 +141,30 @@ TEST_F(AudioTest, MusicFadesOutInStepsAndRestoresItsVolume) {
     music->Play();
     music->Enable(true, true);
     EXPECT_TRUE(source->IsPlaying());
+}
+
+TEST_F(AudioTest, TheDeviceOpensWithTheFirstSoundAndCanBeLeftToTheSystem) {
+    EXPECT_FALSE(m_bOpenAtStart) << "a started engine has not opened the audio device yet";
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool open;
+    };
+    const Step steps[] = {
+        {"closed", [] { AudioDevice::Close(); }, false},
+        {"the first sound opens it", [] { EXPECT_TRUE(Resources::LoadAudioClip("SoundEffect/Blip")); }, true},
+        {"left to the system without waiting", [] { AudioDevice::Close(false); }, false},
+        {"a sound after that takes it up again",
+         [] {
+             Resources::ClearCache();
+             EXPECT_TRUE(Resources::LoadAudioClip("SoundEffect/Blip"));
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(AudioDevice::IsOpen(), step.open) << step.what;
+    }
 }
 
 // Switching music on when it is on changes nothing (a running fade goes on at its volume); from

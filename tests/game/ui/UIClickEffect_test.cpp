@@ -23,7 +23,7 @@ class UIClickEffectTest : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        if (!AudioDevice::IsOpen()) GTEST_SKIP() << "no audio device (the dummy driver should provide one)";
+        if (!AudioDevice::Open()) GTEST_SKIP() << "no audio device (the dummy driver should provide one)";
         m_canvasNode->AddComponent<GraphicRaycaster>();
         Node::Create("EventSystem")->AddComponent<EventSystem>();
         ASSERT_TRUE(SoundEffectMgr::Instance());
