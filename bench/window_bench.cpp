@@ -107,11 +107,10 @@ int ChildDrag(int width, int height, int frames) {
             }
             const bench::AllocCounts allocs = bench::StopCounting();
             if (game.IsHoldingDrag()) {
-                std::printf(
-                    "renderer %s cpu_ms %.3f wall_ms %.3f wall_p99_ms %.3f news %.2f mallocs %.2f draws %.1f\n",
-                    RendererName(engine), bench::Median(cpu) * 1e3, bench::Median(wall) * 1e3,
-                    bench::Quantile(wall, 0.99) * 1e3, static_cast<double>(allocs.news) / frames,
-                    static_cast<double>(allocs.mallocs) / frames, draws / frames);
+                std::printf("renderer %s cpu_ms %.3f wall_ms %.3f wall_p99_ms %.3f news %.2f mallocs %.2f draws %.1f\n",
+                            RendererName(engine), bench::Median(cpu) * 1e3, bench::Median(wall) * 1e3,
+                            bench::Quantile(wall, 0.99) * 1e3, static_cast<double>(allocs.news) / frames,
+                            static_cast<double>(allocs.mallocs) / frames, draws / frames);
                 status = 0;
             } else {
                 std::fprintf(stderr, "window_bench: the drag did not hold\n");
@@ -172,14 +171,15 @@ pid_t StartXvfb() {
         if (pid > 0) kill(pid, SIGTERM);
         return -1;
     }
-    setenv("DISPLAY", (":" + std::string(buffer, static_cast<std::size_t>(n) - (buffer[n - 1] == '\n'))).c_str(), 1);
+    setenv("DISPLAY",
+           (std::string(":") + std::string(buffer, static_cast<std::size_t>(n) - (buffer[n - 1] == '\n'))).c_str(), 1);
     return pid;
 }
 
 // CPU seconds a process has used so far (from /proc), 0 when unknown.
 double CpuOfProcess(pid_t pid) {
     if (pid <= 0) return 0;
-    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    FILE* f = std::fopen((std::string("/proc/") + std::to_string(pid) + "/stat").c_str(), "r");
     if (!f) return 0;
     char line[1024] = {};
     const bool read = std::fgets(line, sizeof(line), f) != nullptr;
@@ -342,8 +342,9 @@ int main(int argc, char** argv) {
     const int sizes[2][2] = {{720, 1280}, {540, 960}};
 
     std::printf("8 x 8 row drag, %d frames per run, two cores; ms per frame (median, p99 of wall):\n", frames);
-    std::printf("  renderer            size        game cpu  wall    p99   | bare cpu  wall    p99   | "
-                "ratio cpu wall | X cpu game bare | new/frame malloc/frame draws/frame\n");
+    std::printf(
+        "  renderer            size        game cpu  wall    p99   | bare cpu  wall    p99   | "
+        "ratio cpu wall | X cpu game bare | new/frame malloc/frame draws/frame\n");
     std::map<std::string, DragPair> chosen;  // by size, the game's own choice
     for (const char* renderer : renderers) {
         for (const auto& size : sizes) {

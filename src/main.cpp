@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "engine/core/Engine.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     int width = 540, height = 960;
     app.add_flag("--headless", headless, "run without a window (software renderer, dummy audio)");
     app.add_option("--frames", frames, "stop after this many frames (at least 1; without it: run until quit)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()));
     app.add_option("--data-dir", dataDir, "persistent data folder (default: the per-user folder)")
         ->check(CLI::Validator(CheckNotEmpty, "FOLDER"));
     app.add_option("--lang", lang, "device language: en, zh-Hans, zh-Hant, ja, ...");

@@ -258,6 +258,14 @@ class Game:
         except FileNotFoundError:
             return {}
 
+    def LayoutFile(self):
+        """The whole of the game's last written layout ({} before the first write)."""
+        try:
+            with open(self.layout_path, encoding="utf-8") as f:
+                return json.load(f)
+        except (FileNotFoundError, json.JSONDecodeError):
+            return {}
+
     def Region(self, dialog, path="", timeout=15.0):
         """(x, y, w, h) in window pixels of the node at `path` ("Board/Cubes"; "" is the dialog's
         root) of `dialog`, once the dialog is open and the node has kept its place for 0.2 s

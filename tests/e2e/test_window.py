@@ -347,6 +347,107 @@ def Autoplay(ctx, size, speed):
     Check(int(match.group(2)) == score, f"the round scored {match.group(2)}, HighestScore is {score}")
 
 
+def SolveSmallBoard(tiles, n):
+    """Shortest list of one-cell turns (is_row, line, +1 or -1) that brings every tile home, by a
+    breadth-first search (small boards only: 181,440 arrangements at 3 x 3). Row 0 is the bottom
+    row; +1 turns a row to the right, a column upwards."""
+    def Turn(state, is_row, line, step):
+        out = list(state)
+        for k in range(n):
+            if is_row:
+                out[line * n + (k + step) % n] = state[line * n + k]
+            else:
+                out[((k + step) % n) * n + line] = state[k * n + line]
+        return tuple(out)
+
+    start, goal = tuple(tiles), tuple(range(n * n))
+    moves = [(is_row, line, step) for is_row in (True, False) for line in range(n) for step in (1, -1)]
+    parent = {start: None}
+    frontier = [start]
+    while goal not in parent and frontier:
+        following = []
+        for state in frontier:
+            for move in moves:
+                nxt = Turn(state, *move)
+                if nxt not in parent:
+                    parent[nxt] = (state, move)
+                    following.append(nxt)
+        frontier = following
+    Check(goal in parent, "the board cannot be solved by turning lines")
+    plan, state = [], goal
+    while parent[state] is not None:
+        state, move = parent[state]
+        plan.append(move)
+    return plan[::-1]
+
+
+def KeyTo(game, dialog, path, tries=40):
+    """Tab until the game reports the focus on `path` of `dialog`, then Enter."""
+    for _ in range(tries):
+        before = game.LayoutFile().get("focus")
+        if before == [dialog, path]:
+            break
+        game.Key("Tab")
+        harness.WaitFor(lambda: game.LayoutFile().get("focus") not in (None, before), 2.0, 0.02)
+    Check(game.LayoutFile().get("focus") == [dialog, path], f"Tab never reached {dialog} {path}")
+    game.Key("Return")
+
+
+def test_keyboard_3x3(ctx):
+    """A whole 3 x 3 round with the keyboard alone: Tab and Enter through the title and the size
+    screen, the arrows and Shift on the board, the end screen's menu back to the title."""
+    game = ctx.Start("keys")
+    WaitTitle(ctx, game)
+    game.Key("Tab")
+    Check(harness.WaitFor(lambda: game.LayoutFile().get("focus") is not None, 5.0, 0.05),
+          "Tab shows no focus on the title")
+    game.Capture("title-focus")
+    game.Key("Return")
+    game.Region("DlgSelectStage", "Panel")
+    KeyTo(game, "DlgSelectStage", "Panel/Start")
+    game.Region("DlgCubeArray", "Board/Cubes")
+    Check(harness.WaitFor(lambda: "board" in game.LayoutFile(), 15.0, 0.1), "the board is not being played")
+    game.Key("Right")  # shows the cursor
+    Check(harness.WaitFor(lambda: game.LayoutFile().get("board", {}).get("cursor") is not None, 5.0, 0.05),
+          "no cursor on the board")
+    game.Capture("cursor")
+    board = game.LayoutFile()["board"]
+    n = board["size"]
+    Check(n == 3, f"the board is {n} x {n}")
+    plan = SolveSmallBoard(board["tiles"], n)
+    Check(plan, "the board was already solved")
+    for number, (is_row, line, step) in enumerate(plan):
+        def Cursor():
+            return game.LayoutFile().get("board", {}).get("cursor")
+        for key, axis in (("Up", 0), ("Right", 1)):
+            if (axis == 0) != is_row:
+                continue
+            for _ in range(n):
+                if Cursor() and Cursor()[axis] == line:
+                    break
+                before = Cursor()
+                game.Key(key)
+                harness.WaitFor(lambda: Cursor() != before, 2.0, 0.02)
+            Check(Cursor() and Cursor()[axis] == line, f"the cursor did not reach line {line}")
+        tiles = game.LayoutFile()["board"]["tiles"]
+        game.Key("shift+" + (("Right" if step > 0 else "Left") if is_row else ("Up" if step > 0 else "Down")))
+        last = number == len(plan) - 1
+        Check(harness.WaitFor(lambda: last and "DlgGameEndShow" in game.Layout()
+                              or game.LayoutFile().get("board", {}).get("tiles", tiles) != tiles, 10.0, 0.05),
+              f"move {number + 1} of {len(plan)} did not turn the line")
+    end_panel = game.Region("DlgGameEndShow", "Panel", timeout=20.0)
+    game.WaitSettled(end_panel, label="end-screen")
+    best = ReadStore(os.path.join(game.data_dir, "prefs.sqlite"),
+                     "SELECT value FROM prefs WHERE key = 'HighestScore'")
+    Check(best and int(best[0][0]) >= 2000, f"a won round stored HighestScore {best}")
+    KeyTo(game, "DlgGameEndShow", "Panel/Menu")
+    game.Region("DlgMenu", "Panel")
+    KeyTo(game, "DlgMenu", "Panel/MainMenu")
+    Check(harness.WaitFor(lambda: "DlgMainMenu" in game.Layout() and "DlgCubeArray" not in game.Layout(), 15.0),
+          "the menu did not go back to the title")
+    game.Capture("title-again")
+
+
 # The pace is raised for the larger board so that the test stays short.
 def test_autoplay_3x3(ctx):
     Autoplay(ctx, 3, 1)

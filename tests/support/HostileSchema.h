@@ -19,10 +19,12 @@ inline std::vector<HostileSchema> HostileSchemas(const std::string& table, const
                                                  const std::string& column, const std::string& forgedRow) {
     return {
         {"the table replaced by a view", "DROP TABLE " + table + "; CREATE VIEW " + table + " AS " + forgedRow},
-        {"an endlessly recursive view in its place",
+        // Endless in effect; bounded so that a store which did read it fails the test instead of
+        // holding it up for good.
+        {"a recursive view of fifty million rows in its place",
          "DROP TABLE " + table + "; CREATE VIEW " + table +
-             " AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT * FROM (" + forgedRow +
-             "), r"},
+             " AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 50000000) SELECT * FROM (" +
+             forgedRow + "), r"},
         {"a trigger that refuses every insert",
          "CREATE TRIGGER no_insert BEFORE INSERT ON " + table + " BEGIN SELECT RAISE(ABORT, 'refused'); END"},
         {"a trigger that rewrites updates",

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -31,10 +32,14 @@ public:
     }
 
 protected:
-    // Connections queue on the bound socket, so tests need not wait for the thread.
+    // Connections queue on the bound socket, so tests need not wait for the thread to accept; but
+    // a stop before the accept loop runs would be missed by it (and the join would hang), so Start
+    // returns once the loop is running.
     void Start() {
         m_nPort = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        for (int i = 0; i < 5000 && !m_server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     httplib::Server m_server;

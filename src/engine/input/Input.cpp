@@ -27,6 +27,7 @@ void InputState::BeginFrame() {
     m_buttonsDown.fill(false);
     m_buttonsUp.fill(false);
     m_keysDown.fill(false);
+    m_keysDownShifted.fill(false);
     m_keysUp.fill(false);
     m_typed.clear();
 }
@@ -104,7 +105,10 @@ void InputState::CancelAll() {
 void InputState::Key(KeyCode key, bool down) {
     int k = static_cast<int>(key);
     if (k <= 0 || k >= static_cast<int>(KeyCode::KEY_END)) return;
-    if (down && !m_keys[k]) m_keysDown[k] = true;
+    if (down && !m_keys[k]) {
+        m_keysDown[k] = true;
+        m_keysDownShifted[k] = m_keys[static_cast<int>(KeyCode::Shift)];
+    }
     if (!down && m_keys[k]) m_keysUp[k] = true;
     m_keys[k] = down;
 }
@@ -170,6 +174,7 @@ bool KeyIn(const std::array<bool, static_cast<int>(KeyCode::KEY_END)>& keys, Key
 
 bool Input::GetKeyUp(KeyCode key) { return KeyIn(InputState::Get().m_keysUp, key); }
 bool Input::GetKeyDown(KeyCode key) { return KeyIn(InputState::Get().m_keysDown, key); }
+bool Input::GetKeyDownShifted(KeyCode key) { return KeyIn(InputState::Get().m_keysDownShifted, key); }
 bool Input::GetKey(KeyCode key) { return KeyIn(InputState::Get().m_keys, key); }
 const std::string& Input::GetTypedText() { return InputState::Get().m_typed; }
 

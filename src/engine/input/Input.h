@@ -38,6 +38,8 @@ public:
     static bool GetKeyUp(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKey(KeyCode key);
+    // Pressed this frame while Shift was held (a quick Shift+key may come and go within one frame).
+    static bool GetKeyDownShifted(KeyCode key);
     // Text typed this frame (UTF-8), for input fields.
     static const std::string& GetTypedText();
 };
@@ -84,6 +86,7 @@ private:
     std::array<bool, static_cast<int>(KeyCode::KEY_END)> m_keys{};
     std::array<bool, static_cast<int>(KeyCode::KEY_END)> m_keysDown{};
     std::array<bool, static_cast<int>(KeyCode::KEY_END)> m_keysUp{};
+    std::array<bool, static_cast<int>(KeyCode::KEY_END)> m_keysDownShifted{};
     std::string m_typed;
     std::vector<ScriptEvent> m_script;
 };

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <climits>
 #include <ctime>
 #include <filesystem>
@@ -27,6 +28,8 @@ using sqlite::DbHandle;
 using sqlite::StmtHandle;
 
 constexpr int BUSY_TIMEOUT_MS = 2000;
+// A read while the file is not open tries it again this often at most, without waiting on a lock.
+constexpr auto READ_RETRY_INTERVAL = std::chrono::seconds(1);
 
 // The outcome of one SQLite step: the result code and the connection's message.
 struct DbError {
@@ -68,6 +71,8 @@ struct Store {
     LogOnce noFile;
     // The last failure written to the log; the same failure again is not repeated.
     std::string strLastReport;
+    // When a read last tried to open the file again.
+    std::chrono::steady_clock::time_point tmLastReadRetry{};
 };
 
 Store& State() {
@@ -101,14 +106,19 @@ DbError Migrate(sqlite3* db, int from) {
 // Opens the file, checks it and reads every entry. Entries of a kind the store does not keep are
 // skipped with a warning (and left in the file). A schema with anything the store does not write
 // itself (views, triggers, other tables) counts as damage: such a file is never read.
-DbError OpenAndLoad(const std::string& path, DbHandle& db, ValueMap& values) {
+DbError OpenAndLoad(const std::string& path, int busyTimeoutMs, DbHandle& db, ValueMap& values) {
     values.clear();
     std::string openMessage;
-    int rc = sqlite::OpenFile(path, BUSY_TIMEOUT_MS, db, openMessage);
+    int rc = sqlite::OpenFile(path, busyTimeoutMs, db, openMessage);
     if (rc != SQLITE_OK) return {rc, openMessage};
     // SQLite falls back to read-only for a file it may not write; such a store could never be saved.
     if (sqlite3_db_readonly(db.get(), "main") == 1) return {SQLITE_READONLY, "the file is read-only"};
 
+    // A newer game's file may hold more; what this version reads holds nothing else.
+    const int version = sqlite::UserVersion(db.get());
+    if (version < 0) return ErrorOf(db.get(), sqlite3_errcode(db.get()));
+    if (version > SCHEMA_VERSION)
+        return {SQLITE_CANTOPEN, "written by a newer version of the game (schema " + std::to_string(version) + ")"};
     int schemaError = SQLITE_OK;
     std::string foreign = sqlite::ForeignSchemaObject(db.get(), SCHEMA, schemaError);
     if (schemaError != SQLITE_OK) return ErrorOf(db.get(), schemaError);
@@ -125,11 +135,6 @@ DbError OpenAndLoad(const std::string& path, DbHandle& db, ValueMap& values) {
     if (!verdict || std::string_view(verdict) != "ok")
         return {SQLITE_CORRUPT, std::string("integrity check: ") + (verdict ? verdict : "no answer")};
     check.reset();
-
-    const int version = sqlite::UserVersion(db.get());
-    if (version < 0) return ErrorOf(db.get(), sqlite3_errcode(db.get()));
-    if (version > SCHEMA_VERSION)
-        return {SQLITE_CANTOPEN, "written by a newer version of the game (schema " + std::to_string(version) + ")"};
     if (auto err = Migrate(db.get(), version); err.Failed()) return err;
 
     StmtHandle select;
@@ -209,11 +214,19 @@ DbError WritePending(Store& store) {
     return {};
 }
 
-// Lays changes made without a file over the contents just loaded.
+// Lays changes made without a file over the contents just loaded. A change that replaces another
+// value in the file was made without seeing it, so each is named in the log.
 void MergeLoaded(Store& store, ValueMap&& loaded) {
     if (store.bClearAll) return;
     for (auto& [key, value] : loaded) {
-        if (!store.setDirty.count(key)) store.dictValues[key] = std::move(value);
+        if (!store.setDirty.count(key)) {
+            store.dictValues[key] = std::move(value);
+            continue;
+        }
+        auto pending = store.dictValues.find(key);
+        if (pending == store.dictValues.end() || pending->second != value)
+            EngineLog::Warning("PlayerPrefs: \"" + key + "\" in " + store.strPath +
+                               " is replaced by a change made while the file could not be read");
     }
 }
 
@@ -235,7 +248,7 @@ void ReportOnce(Store& store, const std::string& text) {
 
 // Opens store.strPath and lays the pending changes over what it holds. False (reported) when no
 // file backs the store afterwards; the next Save tries again.
-bool OpenFileOf(Store& store) {
+bool OpenFileOf(Store& store, int busyTimeoutMs = BUSY_TIMEOUT_MS) {
     const std::string& filePath = store.strPath;
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(filePath).parent_path();
@@ -252,7 +265,7 @@ bool OpenFileOf(Store& store) {
 
     DbHandle db;
     ValueMap loaded;
-    DbError err = OpenAndLoad(filePath, db, loaded);
+    DbError err = OpenAndLoad(filePath, busyTimeoutMs, db, loaded);
     // Only a regular file is ever moved aside (never a symbolic link's target).
     if (err.Failed() && IsDamage(err.code) &&
         std::filesystem::symlink_status(filePath, ec).type() == std::filesystem::file_type::regular) {
@@ -265,7 +278,7 @@ bool OpenFileOf(Store& store) {
                                   "); preferences are kept in memory only");
             return false;
         }
-        DbError fresh = OpenAndLoad(filePath, db, loaded);
+        DbError fresh = OpenAndLoad(filePath, busyTimeoutMs, db, loaded);
         if (fresh.Failed()) {
             db.reset();
             ReportOnce(store, "PlayerPrefs: " + filePath + " is damaged (" + err.message + "), kept as " + aside +
@@ -290,6 +303,17 @@ bool OpenFileOf(Store& store) {
     return true;
 }
 
+// Before a read while the file could not be opened: values read from memory alone would be stale
+// (a best score read as absent, then raised from nothing), so the file is tried again, at most
+// once a second and without waiting on a lock.
+void RetryBeforeRead(Store& store) {
+    if (store.db || store.strPath.empty()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - store.tmLastReadRetry < READ_RETRY_INTERVAL) return;
+    store.tmLastReadRetry = now;
+    OpenFileOf(store, 0);
+}
+
 }  // namespace
 
 bool PlayerPrefs::Open(const std::string& filePath) {
@@ -298,6 +322,7 @@ bool PlayerPrefs::Open(const std::string& filePath) {
     store.strPath = filePath;
     store.strLastReport.clear();
     store.noFile.Reset();
+    store.tmLastReadRetry = std::chrono::steady_clock::now();
     return OpenFileOf(store);
 }
 
@@ -333,6 +358,7 @@ bool PlayerPrefs::IsOpen() { return State().db != nullptr; }
 const std::string& PlayerPrefs::GetFilePath() { return State().strPath; }
 
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
+    RetryBeforeRead(State());
     const ValueMap& values = State().dictValues;
     auto found = values.find(key);
     if (found == values.end()) return defaultValue;
@@ -352,6 +378,7 @@ void PlayerPrefs::SetInt(const std::string& key, int value) {
 }
 
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
+    RetryBeforeRead(State());
     const ValueMap& values = State().dictValues;
     auto found = values.find(key);
     if (found == values.end()) return defaultValue;
@@ -370,7 +397,10 @@ void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
     MarkDirty(store, key);
 }
 
-bool PlayerPrefs::HasKey(const std::string& key) { return State().dictValues.count(key) > 0; }
+bool PlayerPrefs::HasKey(const std::string& key) {
+    RetryBeforeRead(State());
+    return State().dictValues.count(key) > 0;
+}
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
     Store& store = State();

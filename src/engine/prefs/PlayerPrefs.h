@@ -11,7 +11,8 @@
 //   by an empty store. A schema holding anything the store does not write itself (a view, a
 //   trigger, another table) counts as damaged. A file that cannot be opened (locked, unwritable
 //   folder, a symbolic link, written by a newer version) leaves the store working in memory; every
-//   later Save tries to open it again and returns false while it cannot. Each failure is reported
+//   later Save tries to open it again and returns false while it cannot, and reads try it too (at
+//   most once a second, without waiting on a lock) so that they do not go on from stale values. Each failure is reported
 //   with one error log line, and Close says which changes were never saved.
 // - The file is opened by its absolute path, never read as an SQLite URI.
 //

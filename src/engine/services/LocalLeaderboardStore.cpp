@@ -40,6 +40,12 @@ const char* const PROBE = "SELECT id, board, player, score, reported_at FROM sco
 
 // Checks the file and brings its schema to SCHEMA_VERSION. SQLITE_OK, or the code with `message`.
 int CheckAndMigrate(sqlite3* db, std::string& message) {
+    // A newer game's file may hold more; what this version reads holds nothing else.
+    const int version = sqlite::UserVersion(db);
+    if (version > SCHEMA_VERSION) {
+        message = "written by a newer version of the game (schema " + std::to_string(version) + ")";
+        return SQLITE_CANTOPEN;
+    }
     int rc = SQLITE_OK;
     message = sqlite::ForeignSchemaObject(db, SCHEMA, rc);
     if (rc != SQLITE_OK) {
@@ -47,11 +53,6 @@ int CheckAndMigrate(sqlite3* db, std::string& message) {
         return rc;
     }
     if (!message.empty()) return SQLITE_CORRUPT;
-    const int version = sqlite::UserVersion(db);
-    if (version > SCHEMA_VERSION) {
-        message = "written by a newer version of the game (schema " + std::to_string(version) + ")";
-        return SQLITE_CANTOPEN;
-    }
     if (version < SCHEMA_VERSION) {
         rc = sqlite3_exec(db, MIGRATE, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {

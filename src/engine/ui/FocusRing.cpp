@@ -75,8 +75,12 @@ void FocusRing::Show(Rect screenRect) {
     // Bars 6 canvas units thick and never thinner than 4 pixels, just outside the rectangle.
     const float scale = std::max(0.01f, canvas->GetScaleFactor());
     const float t = std::max(4.0f / scale, 6.0f);
-    const Vec2 lo = canvas->ScreenToCanvas({screenRect.x, screenRect.y});
-    const Vec2 hi = canvas->ScreenToCanvas({screenRect.x + screenRect.width, screenRect.y + screenRect.height});
+    Vec2 lo = canvas->ScreenToCanvas({screenRect.x, screenRect.y});
+    Vec2 hi = canvas->ScreenToCanvas({screenRect.x + screenRect.width, screenRect.y + screenRect.height});
+    // A control as large as the screen gets its frame just inside the edges.
+    const Vec2 size = canvas->GetCanvasSize();
+    lo = {std::max(lo.x, t), std::max(lo.y, t)};
+    hi = {std::min(hi.x, size.x - t), std::min(hi.y, size.y - t)};
     const Rect bars[4] = {{lo.x - t, lo.y - t, t, hi.y - lo.y + 2 * t},
                           {hi.x, lo.y - t, t, hi.y - lo.y + 2 * t},
                           {lo.x, lo.y - t, hi.x - lo.x, t},

@@ -59,7 +59,7 @@ void KeyboardFocus::Move(int step) {
 
 void KeyboardFocus::Step() {
     if (Input::GetTouchCount() > 0) m_ring.Hide();
-    if (Input::GetKeyDown(KeyCode::Tab)) Move(Input::GetKey(KeyCode::Shift) ? -1 : 1);
+    if (Input::GetKeyDown(KeyCode::Tab)) Move(Input::GetKeyDownShifted(KeyCode::Tab) ? -1 : 1);
     else if (m_ring.IsShown() && (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Space))) {
         Node* node = m_focused.Get();
         const std::vector<Node*> list = Focusables();

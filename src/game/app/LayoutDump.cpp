@@ -8,7 +8,11 @@
 #include "engine/core/EngineLog.h"
 #include "engine/render/Png.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/RectTransform.h"
+#include "game/board/BoardKeyboard.h"
+#include "game/board/DlgCubeArray.h"
 #include "game/ui/DlgBase.h"
 #include "game/ui/UIManager.h"
 
@@ -65,6 +69,28 @@ std::string LayoutDump::Describe() {
         }
     }
     nlohmann::json out{{"screen", {screen.x, screen.y}}, {"dialogs", std::move(dialogs)}};
+    // The board being played, for drivers that solve it from outside: the home cell of the tile in
+    // each cell (row 0 at the bottom, row-major) and the keyboard cursor.
+    DlgCubeArray* board = VarnelUI::UIManager::Instance().GetDialog<DlgCubeArray>();
+    if (board && board->IsPlaying() && !board->IsAligning()) {
+        nlohmann::json state{{"size", board->GetGridSize()}, {"tiles", board->GetBoard().m_listHome}};
+        if (const auto* keys = board->GetNode()->GetComponent<BoardKeyboard>())
+            state["cursor"] = {keys->GetCursor().first, keys->GetCursor().second};
+        out["board"] = std::move(state);
+    }
+    // The keyboard focus, while it shows: its dialog and its path below it.
+    engine::EventSystem* events = engine::EventSystem::Current();
+    const engine::KeyboardFocus* focus = events ? events->GetKeyboardFocus() : nullptr;
+    if (focus && focus->IsShown() && focus->GetFocused()) {
+        std::string path;
+        for (const engine::Node* n = focus->GetFocused(); n; n = n->GetParent()) {
+            if (n->GetComponent<VarnelUI::DlgBase>()) {
+                out["focus"] = {n->GetName(), path};
+                break;
+            }
+            path = path.empty() ? n->GetName() : n->GetName() + "/" + path;
+        }
+    }
     return out.dump();
 }
 

@@ -3,7 +3,8 @@
 // dialog under the main canvas, hidden nodes included, by its path below the dialog:
 //
 //   { "frame": 41, "screen": [540, 960],
-//     "dialogs": { "DlgMainMenu": { "": [0, 0, 540, 960], "TitleEnglish": [x, y, w, h], ... } } }
+//     "dialogs": { "DlgMainMenu": { "": [0, 0, 540, 960], "TitleEnglish": [x, y, w, h], ... } },
+//     "board": { "size": 3, "tiles": [4, 0, ...], "cursor": [row, col] } }   (while a round is played)
 //
 // Rectangles are window pixels, x and y of the top-left corner (y down), width, height. The file
 // is replaced as a whole, so a reader never sees half of it.

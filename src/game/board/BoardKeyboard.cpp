@@ -63,7 +63,10 @@ void BoardKeyboard::OnFrame() {
     // Which way the line indices run on the screen (+1: right, up), from the cells themselves.
     const int right = m_cells[{m_nRow, 1}].x > m_cells[{m_nRow, 0}].x ? 1 : -1;
     const int up = m_cells[{1, m_nCol}].y > m_cells[{0, m_nCol}].y ? 1 : -1;
-    if (Input::GetKey(KeyCode::Shift)) {
+    if (Input::GetKeyDownShifted(dx > 0   ? KeyCode::Right
+                                 : dx < 0 ? KeyCode::Left
+                                 : dy > 0 ? KeyCode::Up
+                                          : KeyCode::Down)) {
         if (dx != 0) board->TurnLine(false, m_nRow, dx * right);
         else board->TurnLine(true, m_nCol, dy * up);
     } else if (m_ring.IsShown()) {

@@ -23,6 +23,15 @@ const char* const SCHEMA =
     "won INTEGER NOT NULL, counted INTEGER NOT NULL, score INTEGER NOT NULL, moves INTEGER NOT NULL, "
     "millis INTEGER NOT NULL, ended_at TEXT NOT NULL);"
     "CREATE INDEX rounds_by_size ON rounds (size, relaxed);";
+// The same objects as SQLite keeps them in sqlite_schema; a view, a trigger or any other table
+// makes the file foreign (damaged), and it is never read.
+const engine::sqlite::SchemaObject SCHEMA_OBJECTS[] = {
+    {"table", "rounds",
+     "CREATE TABLE rounds (id INTEGER PRIMARY KEY, size INTEGER NOT NULL, relaxed INTEGER NOT NULL, "
+     "won INTEGER NOT NULL, counted INTEGER NOT NULL, score INTEGER NOT NULL, moves INTEGER NOT NULL, "
+     "millis INTEGER NOT NULL, ended_at TEXT NOT NULL)"},
+    {"index", "rounds_by_size", "CREATE INDEX rounds_by_size ON rounds (size, relaxed)"},
+};
 const char* const PROBE = "SELECT id, size, relaxed, won, counted, score, moves, millis, ended_at FROM rounds LIMIT 0";
 
 // Why a file could not be opened: its SQLite code and message.
@@ -72,6 +81,11 @@ OpenError BringUpToDate(sqlite3* db) {
     if (version < 0) return error;
     if (version > SizeResults::SCHEMA_VERSION)
         return {SQLITE_READONLY, "it was written by a later version (" + std::to_string(version) + ")"};
+    // A later version may hold more; what this version reads holds nothing else.
+    int schemaError = SQLITE_OK;
+    const std::string foreign = engine::sqlite::ForeignSchemaObject(db, SCHEMA_OBJECTS, schemaError);
+    if (schemaError != SQLITE_OK) return {schemaError, sqlite3_errmsg(db)};
+    if (!foreign.empty()) return {SQLITE_CORRUPT, foreign};
     if (version == 0) {
         if (auto err = Exec(db, "BEGIN IMMEDIATE"); err.Failed()) return err;
         // Another process may have set the file up meanwhile.
@@ -136,20 +150,16 @@ bool SizeResults::EnsureOpen() {
     if (m_db) return true;
     if (m_strPath.empty()) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        sqlite3* raw = nullptr;
-        int rc = sqlite3_open_v2(m_strPath.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        DbHandle db(raw);
-        if (rc != SQLITE_OK) {
+        DbHandle db;
+        std::string message;
+        if (engine::sqlite::OpenFile(m_strPath, BUSY_TIMEOUT_MS, db, message) != SQLITE_OK) {
             // Said once for the file; every later use tries again quietly.
             if (!m_bOpenFailReported)
-                EngineLog::Error("SizeResults: cannot open " + m_strPath + ": " +
-                                 (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)) +
+                EngineLog::Error("SizeResults: cannot open " + m_strPath + ": " + message +
                                  "; the results of this session are not kept");
             m_bOpenFailReported = true;
             return false;
         }
-        sqlite3_busy_timeout(db.get(), BUSY_TIMEOUT_MS);
-        sqlite3_extended_result_codes(db.get(), 1);
         const OpenError err = BringUpToDate(db.get());
         if (!err.Failed()) {
             m_bOpenFailReported = false;
@@ -158,7 +168,10 @@ bool SizeResults::EnsureOpen() {
             return true;
         }
         db.reset();
-        if (!engine::sqlite::IsDamage(err.code) || attempt > 0) {
+        std::error_code ec;
+        const bool bRegular =
+            std::filesystem::symlink_status(m_strPath, ec).type() == std::filesystem::file_type::regular;
+        if (!engine::sqlite::IsDamage(err.code) || !bRegular || attempt > 0) {
             if (!m_bOpenFailReported)
                 EngineLog::Error("SizeResults: " + m_strPath + " is not usable now (" + err.message +
                                  "); the results of this session are not kept");

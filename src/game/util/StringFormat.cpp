@@ -64,7 +64,10 @@ std::string FixedText(double value, int decimals, bool bGrouped) {
     auto dot = text.find('.');
     std::string whole = text.substr(0, dot);
     std::string rest = dot == std::string::npos ? "" : text.substr(dot);
-    return (bNegative ? "-" : "") + GroupThousands(whole) + rest;
+    std::string out = bNegative ? "-" : "";
+    out += GroupThousands(whole);
+    out += rest;
+    return out;
 }
 
 // The text of one argument under a format; nullopt when the format does not apply to it.

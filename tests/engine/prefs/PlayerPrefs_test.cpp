@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/EngineLog.h"
@@ -708,4 +710,22 @@ TEST_F(PlayerPrefsTest, LockedAtOpenIsRetriedOnSaveAndUnsavedChangesAreReportedA
     EXPECT_NE(errors.back().find("\"HighestScore\""), std::string::npos) << errors.back();
     lock.Release();
     EXPECT_EQ(FileEntries(m_strPath).at("HighestScore"), "i:12400");
+}
+
+// A read while the file could not be opened tries it again (not at once, and not waiting on the
+// lock), so the game's best score is compared with the file's, not with nothing.
+TEST_F(PlayerPrefsTest, ReadsTryTheFileAgainOnceItCanBeRead) {
+    ASSERT_TRUE(PlayerPrefs::Open(m_strPath));
+    PlayerPrefs::SetInt("HighestScore", 12400);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    ExclusiveLock lock(m_strPath);
+    ASSERT_TRUE(lock.IsHeld());
+    EXPECT_FALSE(PlayerPrefs::Open(m_strPath));
+    EXPECT_EQ(PlayerPrefs::GetInt("HighestScore"), 0);  // the file is still locked
+    lock.Release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(PlayerPrefs::GetInt("HighestScore"), 12400);
+    EXPECT_TRUE(PlayerPrefs::IsOpen());
+    EXPECT_FALSE(PlayerPrefs::HasUnsavedChanges());
 }

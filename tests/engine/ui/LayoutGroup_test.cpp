@@ -15,7 +15,7 @@ protected:
     // A 400 x 300 group whose rectangle starts at (100, 100) of the canvas, with `count` children.
     Node* MakeGroup(int count) {
         Node* group = MakeNode("group", m_canvasNode, {100, 100, 400, 300});
-        for (int i = 0; i < count; ++i) MakeNode("c" + std::to_string(i), group, {0, 0, 50, 40});
+        for (int i = 0; i < count; ++i) MakeNode(std::string("c") + std::to_string(i), group, {0, 0, 50, 40});
         return group;
     }
     // Bottom-left corner of a child's rectangle, relative to the group's top-left corner, y down.

@@ -31,7 +31,7 @@ inline bool Near(Color32 a, Color32 b, int tolerance = 3) {
 }
 
 inline std::string Show(Color32 c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+    return std::string("(") + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
            std::to_string(c.a) + ")";
 }
 

@@ -17,6 +17,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/services/LocalLeaderboardStore.h"
 #include "support/ErrorLog.h"
+#include "support/HostileSchema.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -232,5 +233,38 @@ TEST(SizeResults, ADamagedFileIsMovedAsideAndALaterVersionIsLeftAlone) {
             EXPECT_EQ(ReadBytes(path), before) << c.what << ": a later version's file is not touched";
             EXPECT_EQ(results.Get(3, false), Totals{}) << c.what;
         }
+    }
+}
+
+// Views, triggers and tables the results file does not have are never read or run: the file is kept
+// aside as it was, and the round goes to a new file.
+TEST(SizeResults, AHostileSchemaIsMovedAsideAndReplaced) {
+    const auto cases = testsupport::HostileSchemas(
+        "rounds",
+        "id INTEGER PRIMARY KEY, size INTEGER NOT NULL, relaxed INTEGER NOT NULL, won INTEGER NOT NULL, "
+        "counted INTEGER NOT NULL, score INTEGER NOT NULL, moves INTEGER NOT NULL, millis INTEGER NOT NULL, "
+        "ended_at TEXT NOT NULL",
+        "score", "SELECT 1 AS id, 3 AS size, 0 AS relaxed, 1 AS won, 1 AS counted, 99999 AS score, 1 AS moves, "
+        "1 AS millis, '' AS ended_at");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const std::string path = dir.File(SizeResults::FILE_NAME);
+        { ASSERT_TRUE(SizeResults(path).Record(Won(3, false, 5000, 5, 9))); }
+        ExecIn(path, c.sql.c_str());
+        const std::string hostile = ReadBytes(path);
+        testsupport::ErrorLog errors;
+        SizeResults results(path);
+        EXPECT_TRUE(results.Record(Won(3, false, 7000, 5, 9)));
+        EXPECT_EQ(results.Get(3, false).m_nWon, 1);
+        ASSERT_EQ(errors.Texts().size(), 1u);
+        EXPECT_NE(errors.Texts()[0].find("damaged"), std::string::npos) << errors.Texts()[0];
+        int nAside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            if (entry.path().filename().string().find(".damaged-") != std::string::npos) {
+                ++nAside;
+                EXPECT_TRUE(ReadBytes(entry.path().string()) == hostile);
+            }
+        EXPECT_EQ(nAside, 1);
     }
 }

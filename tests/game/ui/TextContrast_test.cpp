@@ -22,6 +22,7 @@
 #include "game/app/StartScene.h"
 #include "game/board/BoardLogic.h"
 #include "game/board/DlgCubeArray.h"
+#include "game/board/Solver.h"
 #include "game/data/UserDataMgr.h"
 #include "game/dialogs/DlgConfirm.h"
 #include "game/dialogs/DlgGameEndShow.h"
@@ -206,6 +207,8 @@ void CheckEveryScreen(TextContrastTest& t, const std::function<void(engine::Node
     for (const char* path : {"Board", "Moves", "Undo", "Hint"})
         check(board->GetNode()->Find(path), std::string("board with numbers: ") + path);
     // The hint's arrow lies over the tiles (and may hide a number while it shows): its count is measured.
+    // The solver's tables are built first, so that the hint's answer does not race a loaded machine.
+    Solver::PrepareTables();
     ASSERT_TRUE(board->RequestHint());
     for (int i = 0; i < 200 && !board->GetShownHint(); ++i) wait(0.02f);
     if (const char* dir = std::getenv("TILVANA_CONTRAST_SHOT")) t.Shot(std::string(dir) + "/board.png");

@@ -92,7 +92,7 @@ TEST(JsonDataUtils, BadOrMissingFilesGiveNone) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = dir.File("f" + std::to_string(n++) + ".json");
+        std::string path = dir.File(std::string("f") + std::to_string(n++) + ".json");
         if (std::string(c.name) != "missing file") WriteFile(path, c.content);
         ErrorLog log;
         json document = JsonDataUtils::ReadFromFile(path);
