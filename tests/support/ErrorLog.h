@@ -1,4 +1,5 @@
-// Collects the error entries of the engine log while alive (and keeps stderr quiet).
+// Collects the entries of one level (errors unless told) of the engine log while alive, and keeps
+// stderr quiet.
 #pragma once
 
 #include <mutex>
@@ -11,13 +12,14 @@ namespace testsupport {
 
 class ErrorLog {
 public:
-    ErrorLog() {
+    explicit ErrorLog(engine::LogType level = engine::LogType::Error) {
         engine::EngineLog::SetEchoToStderr(false);
-        m_nId = engine::EngineLog::Subscribe([this](const std::string& text, const std::string&, engine::LogType type) {
-            if (type != engine::LogType::Error) return;
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_listTexts.push_back(text);
-        });
+        m_nId = engine::EngineLog::Subscribe(
+            [this, level](const std::string& text, const std::string&, engine::LogType type) {
+                if (type != level) return;
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_listTexts.push_back(text);
+            });
     }
     ~ErrorLog() {
         engine::EngineLog::Unsubscribe(m_nId);

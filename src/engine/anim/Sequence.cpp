@@ -6,6 +6,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/EngineState.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Component.h"
 
@@ -24,15 +25,7 @@ struct Sequences {
 std::vector<Entry>& Entries() { return EngineState::Current().Get<Sequences>().entries; }
 }  // namespace
 
-void Sequence::promise_type::unhandled_exception() {
-    try {
-        std::rethrow_exception(std::current_exception());
-    } catch (const std::exception& e) {
-        EngineLog::Exception(std::string("timed sequence failed: ") + e.what());
-    } catch (...) {
-        EngineLog::Exception("timed sequence failed");
-    }
-}
+void Sequence::promise_type::unhandled_exception() { Guard::LogFailure("timed sequence", std::current_exception()); }
 
 Sequence& Sequence::operator=(Sequence&& other) noexcept {
     if (this != &other) {
@@ -123,11 +116,8 @@ void SequenceScheduler::Update() {
                 ready = Time::GetFrameCount() >= p.resumeFrame;
                 break;
             case Sequence::promise_type::Wait::Until:
-                try {
-                    ready = !p.until || p.until();
-                } catch (...) {
-                    ready = true;
-                }
+                // A condition that throws ends the wait (and is logged).
+                if (!Guard::Run("timed sequence condition", [&] { ready = !p.until || p.until(); })) ready = true;
                 break;
         }
         if (!host->IsActiveAndEnabled()) ready = false;  // paused while the host is inactive

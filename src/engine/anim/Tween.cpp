@@ -6,6 +6,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/EngineState.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/RectTransform.h"
@@ -47,15 +48,6 @@ struct ActiveTweens {
     std::vector<std::shared_ptr<TweenHandle::State>> list;
 };
 std::vector<std::shared_ptr<TweenHandle::State>>& Active() { return EngineState::Current().Get<ActiveTweens>().list; }
-
-template <class F>
-void Guard(const char* what, F&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        EngineLog::Exception(std::string("tween ") + what + " failed: " + e.what());
-    }
-}
 }  // namespace
 
 TweenHandle& TweenHandle::OnUpdate(std::function<void()> fn) {
@@ -144,11 +136,11 @@ void Tween::Update() {
         s->elapsed += dt;
         bool done = s->duration <= 0 || s->elapsed >= s->duration;
         float t = done ? 1.0f : s->elapsed / s->duration;
-        if (s->apply) Guard("step", [&] { s->apply(EaseValue(s->ease, t)); });
-        if (s->onUpdate) Guard("update callback", [&] { s->onUpdate(); });
+        if (s->apply) Guard::Run("tween step", [&] { s->apply(EaseValue(s->ease, t)); });
+        if (s->onUpdate) Guard::Run("tween update callback", [&] { s->onUpdate(); });
         if (done) {
             s->finished = true;
-            if (s->onComplete && !s->killed) Guard("completion callback", [&] { s->onComplete(); });
+            if (s->onComplete && !s->killed) Guard::Run("tween completion callback", [&] { s->onComplete(); });
         }
     }
     std::erase_if(list, [](const auto& s) { return s->killed || s->finished; });

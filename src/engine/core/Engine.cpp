@@ -7,6 +7,7 @@
 #include "engine/anim/Tween.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/net/UrlLoader.h"
@@ -61,11 +62,7 @@ void Engine::Shutdown() {
     if (m_bShutDown) return;
     m_bShutDown = true;
     for (auto it = m_shutdownHooks.rbegin(); it != m_shutdownHooks.rend(); ++it) {
-        try {
-            (*it)();
-        } catch (const std::exception& e) {
-            EngineLog::Exception(std::string("shutdown hook failed: ") + e.what());
-        }
+        Guard::Run("shutdown hook", *it);
     }
     m_shutdownHooks.clear();
     SequenceScheduler::Clear();
@@ -130,11 +127,7 @@ void Engine::RunFrame() {
     SequenceScheduler::Update();
     UrlLoader::PollAll();
     for (std::size_t i = 0; i < m_updateHooks.size(); ++i) {
-        try {
-            m_updateHooks[i].second();
-        } catch (const std::exception& e) {
-            EngineLog::Exception(std::string("update hook failed: ") + e.what());
-        }
+        Guard::Run("update hook", m_updateHooks[i].second);
     }
     Tween::Update();
     // 7. late frame
@@ -149,7 +142,7 @@ void Engine::RunFrame() {
         if (DrawList::EndFrame()) m_backend->Present();
     }
     DrawList::TrimCache();
-    for (std::size_t i = 0; i < m_postFrameHooks.size(); ++i) m_postFrameHooks[i].second();
+    for (std::size_t i = 0; i < m_postFrameHooks.size(); ++i) Guard::Run("post-frame hook", m_postFrameHooks[i].second);
     // 9. destruction
     Object::FlushDestroyed();
 }

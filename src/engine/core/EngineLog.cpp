@@ -10,6 +10,8 @@
 
 #include <boost/stacktrace.hpp>
 
+#include "engine/core/Guard.h"
+
 namespace engine {
 
 const char* LogTypeName(LogType type) {
@@ -165,11 +167,10 @@ void EngineLog::Dispatch(LogType type, std::string_view text) {
     }
     std::string message(text);
     for (auto& sub : targets) {
-        try {
-            (*sub)(message, stack, type);
-        } catch (...) {
-            // Subscribers guard themselves; a throw escaping one must not stop the others.
-        }
+        // Subscribers guard themselves; a throw escaping one must not stop the others (and is not
+        // logged: that would come back here).
+        std::string ignored;
+        Guard::Try([&] { (*sub)(message, stack, type); }, ignored);
     }
     --t_dispatchDepth;
 }

@@ -2,6 +2,7 @@
 // Specialise FieldTraits<T> for a new field type (see the resource layer for sprites).
 #pragma once
 
+#include <charconv>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -104,11 +105,9 @@ struct FieldTraits<Color> {
             if (s[0] != '#') return "expected #RRGGBB or #RRGGBBAA";
             unsigned v[4] = {0, 0, 0, 255};
             for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
-                try {
-                    v[i] = static_cast<unsigned>(std::stoul(s.substr(1 + i * 2, 2), nullptr, 16));
-                } catch (...) {
-                    return "bad hex colour";
-                }
+                const char* first = s.data() + 1 + i * 2;
+                auto [end, ec] = std::from_chars(first, first + 2, v[i], 16);
+                if (ec != std::errc() || end != first + 2) return "bad hex colour";
             }
             out = Color::FromBytes(static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]),
                                    static_cast<uint8_t>(v[3]));

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Strings.h"
 #include "engine/platform/HttpTransfer.h"
 #include "engine/platform/LocalFile.h"
@@ -222,13 +223,7 @@ void UrlLoader::Deliver() {
     std::vector<CompleteCallback> callbacks;
     callbacks.swap(m_listCallbacks);
     for (auto& callback : callbacks) {
-        try {
-            callback(*this);
-        } catch (const std::exception& e) {
-            EngineLog::Exception(std::string("URL load callback failed: ") + e.what());
-        } catch (...) {
-            EngineLog::Exception("URL load callback failed");
-        }
+        Guard::Run("URL load callback", [&] { callback(*this); });
     }
 }
 

@@ -91,13 +91,13 @@ SystemLanguage Platform::DetectLanguage() {
 }
 
 SystemLanguage Platform::GetLanguage() {
+    // The device language is read at every call, so that a change while the game runs shows in
+    // the texts looked up afterwards; a tag given with SetLanguageTag stands in for it.
     auto& state = State();
-    if (!state.languageSet) {
-        state.language = DetectLanguage();
-        state.languageSet = true;
-    }
-    return state.language;
+    return state.languageSet ? state.language : DetectLanguage();
 }
+
+void Platform::ClearLanguageTag() { State().languageSet = false; }
 
 void Platform::SetLanguageTag(const std::string& tag) {
     State().language = LanguageFromTag(tag);

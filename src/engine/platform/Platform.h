@@ -36,9 +36,12 @@ public:
     static const std::string& GetAssetsFolder();
     static void SetAssetsFolder(std::string folder);
 
+    // The device language, read at every call, unless a tag was set.
     static SystemLanguage GetLanguage();
     // Accepts a locale tag such as "en", "zh-Hans", "zh-Hant", "zh_CN", "zh-TW", "zh", "ja".
     static void SetLanguageTag(const std::string& tag);
+    // Back to the device's own language.
+    static void ClearLanguageTag();
     static SystemLanguage LanguageFromTag(const std::string& tag);
     // The system's preferred locale (SDL_GetPreferredLocales), or English when unknown.
     static SystemLanguage DetectLanguage();

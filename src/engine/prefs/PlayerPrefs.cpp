@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/LogOnce.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/SqliteFile.h"
 
@@ -66,8 +67,8 @@ struct Store {
     // Keys changed or deleted since the last save; bClearAll: DeleteAll since the last save.
     std::set<std::string> setDirty;
     bool bClearAll = false;
-    // Save without a file has been reported once already.
-    bool bNoFileReported = false;
+    // That a save has no file to go to is told once.
+    LogOnce noFile;
     // The last failure written to the log; the same failure again is not repeated.
     std::string strLastReport;
     // When a read last tried to open the file again.
@@ -320,7 +321,7 @@ bool PlayerPrefs::Open(const std::string& filePath) {
     if (store.db) Close();
     store.strPath = filePath;
     store.strLastReport.clear();
-    store.bNoFileReported = false;
+    store.noFile.Reset();
     store.tmLastReadRetry = std::chrono::steady_clock::now();
     return OpenFileOf(store);
 }
@@ -347,7 +348,7 @@ void PlayerPrefs::Close() {
     store.dictValues.clear();
     store.setDirty.clear();
     store.bClearAll = false;
-    store.bNoFileReported = false;
+    store.noFile.Reset();
     store.strLastReport.clear();
     store.strPath.clear();
 }
@@ -419,10 +420,7 @@ bool PlayerPrefs::Save() {
     Store& store = State();
     if (!store.db) {
         if (store.strPath.empty()) {
-            if (!store.bNoFileReported) {
-                EngineLog::Warning("PlayerPrefs: no store file is open; changes are kept in memory only");
-                store.bNoFileReported = true;
-            }
+            store.noFile.Warning("PlayerPrefs: no store file is open; changes are kept in memory only");
             return false;
         }
         // The file could not be opened before (locked, unreachable): every save tries again.

@@ -15,6 +15,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/LogOnce.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -75,7 +76,7 @@ struct State {
     bool bLastFull = false;
     int nLastCommands = 0;
     int nLastDrawn = 0;
-    bool bLoggedGeometryFailure = false;
+    LogOnce geometryFailure;
     int nSubmits = 0;
     int nLastSubmits = 0;
     bool bKeepsFrame = true;
@@ -236,7 +237,7 @@ struct PreparedCache {
     std::unordered_map<PreparedKey, Prepared, PreparedKeyHash> entries;
     std::size_t bytes = 0;
     uint64_t nFrame = 0;
-    bool bLoggedFailure = false;
+    LogOnce failure;
 };
 
 PreparedCache& Cache() {
@@ -385,10 +386,8 @@ bool CopyPrepared(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& 
         Prepared entry;
         entry.texture = MakePrepared(renderer, *owner, key, entry.bOpaque);
         if (!entry.texture) {
-            if (!cache.bLoggedFailure) {
-                cache.bLoggedFailure = true;
-                EngineLog::Warning(std::string("DrawList: a scaled copy is drawn directly: ") + SDL_GetError());
-            }
+            cache.failure.Warning(
+                [] { return std::string("DrawList: a scaled copy is drawn directly: ") + SDL_GetError(); });
             return false;
         }
         entry.bytes = bytes;
@@ -575,11 +574,9 @@ void Execute(SDL_Renderer* renderer, const Command& c, const List& list) {
             break;
         case CommandKind::GEOMETRY:
             if (!DoGeometry(renderer, c.texture, &list.vertices[c.firstVertex], static_cast<int>(c.vertexCount),
-                            &list.indices[c.firstIndex], static_cast<int>(c.indexCount)) &&
-                !S().bLoggedGeometryFailure) {
-                S().bLoggedGeometryFailure = true;
-                EngineLog::Error(std::string("DrawList: cannot draw triangles: ") + SDL_GetError());
-            }
+                            &list.indices[c.firstIndex], static_cast<int>(c.indexCount)))
+                S().geometryFailure.Error(
+                    [] { return std::string("DrawList: cannot draw triangles: ") + SDL_GetError(); });
             break;
     }
 }
@@ -673,11 +670,8 @@ void FlushBatch(SDL_Renderer* renderer) {
     if (batch.texture) SDL_SetTextureBlendMode(batch.texture, batch.blend);
     ++S().nSubmits;
     if (SDL_RenderGeometry(renderer, batch.texture, batch.vertices.data(), static_cast<int>(batch.vertices.size()),
-                           batch.indices.data(), static_cast<int>(batch.indices.size())) != 0 &&
-        !S().bLoggedGeometryFailure) {
-        S().bLoggedGeometryFailure = true;
-        EngineLog::Error(std::string("DrawList: cannot draw a batch: ") + SDL_GetError());
-    }
+                           batch.indices.data(), static_cast<int>(batch.indices.size())) != 0)
+        S().geometryFailure.Error([] { return std::string("DrawList: cannot draw a batch: ") + SDL_GetError(); });
     if (batch.texture) SDL_SetTextureBlendMode(batch.texture, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     batch.nCommands = 0;

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Png.h"
 
@@ -116,12 +117,13 @@ std::shared_ptr<Texture> Texture::Create(int width, int height, TextureFormat fo
         EngineLog::Error("Texture: invalid size " + std::to_string(width) + " x " + std::to_string(height));
         return nullptr;
     }
-    try {
-        return std::shared_ptr<Texture>(new Texture(width, height, format));
-    } catch (const std::bad_alloc&) {
+    std::shared_ptr<Texture> texture;
+    std::string error;
+    if (!Guard::Try([&] { texture = std::shared_ptr<Texture>(new Texture(width, height, format)); }, error)) {
         EngineLog::Error("Texture: out of memory for " + std::to_string(width) + " x " + std::to_string(height));
         return nullptr;
     }
+    return texture;
 }
 
 void Texture::DestroyNow() {

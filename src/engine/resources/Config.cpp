@@ -1,6 +1,7 @@
 #include "engine/resources/Config.h"
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/platform/LocalFile.h"
 #include "engine/platform/Platform.h"
 #include "engine/resources/JsonText.h"
@@ -33,14 +34,16 @@ void MergeFile(const std::string& file, bool required) {
         EngineLog::Error("Config: " + file + " was skipped: " + read.error);
         return;
     }
-    try {
-        auto j = ParseJsonWithDepthLimit(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                         Config::MAX_DEPTH);
-        if (!j.is_object()) throw std::runtime_error("the top level is not an object");
-        Merge(Data(), j);
-    } catch (const std::exception& e) {
-        EngineLog::Error("Config: " + file + " is damaged and was skipped: " + e.what());
-    }
+    std::string error;
+    const bool bRead = Guard::Try(
+        [&] {
+            auto j = ParseJsonWithDepthLimit(
+                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), Config::MAX_DEPTH);
+            if (!j.is_object()) throw std::runtime_error("the top level is not an object");
+            Merge(Data(), j);
+        },
+        error);
+    if (!bRead) EngineLog::Error("Config: " + file + " is damaged and was skipped: " + error);
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/ClassInfo.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/resources/JsonText.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/RectTransform.h"
@@ -182,10 +183,9 @@ std::shared_ptr<const NodeTemplate> NodeTemplate::Parse(const std::string& text,
                                                         std::string& error) {
     auto result = std::shared_ptr<NodeTemplate>(new NodeTemplate());
     result->m_source = source;
-    try {
-        result->m_json = ParseJsonWithDepthLimit(text, MAX_DEPTH);
-    } catch (const std::exception& e) {
-        error = source + ": <root>: not valid JSON: " + e.what();
+    std::string parseError;
+    if (!Guard::Try([&] { result->m_json = ParseJsonWithDepthLimit(text, MAX_DEPTH); }, parseError)) {
+        error = source + ": <root>: not valid JSON: " + parseError;
         return nullptr;
     }
     NamePath names;

@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
 #include "engine/core/EngineState.h"
+#include "engine/core/Guard.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
@@ -78,18 +79,23 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAllSprites(const std::string
     std::string sheet;
     std::string sheetFile = FindFile(path, {".json"});
     if (!sheetFile.empty() && ReadWhole(sheetFile, sheet)) {
-        try {
-            auto j = nlohmann::json::parse(sheet);
-            for (const auto& f : j.at("frames")) {
-                Rect r{f.at("x").get<float>(), f.at("y").get<float>(), f.at("w").get<float>(), f.at("h").get<float>()};
-                Vec2 pivot{f.value("pivotX", 0.5f), f.value("pivotY", 0.5f)};
-                if (auto s = Sprite::Create(texture, r, pivot)) {
-                    s->SetName(f.value("name", std::string()));
-                    sprites.push_back(s);
+        std::string error;
+        const bool bRead = Guard::Try(
+            [&] {
+                auto j = nlohmann::json::parse(sheet);
+                for (const auto& f : j.at("frames")) {
+                    Rect r{f.at("x").get<float>(), f.at("y").get<float>(), f.at("w").get<float>(),
+                           f.at("h").get<float>()};
+                    Vec2 pivot{f.value("pivotX", 0.5f), f.value("pivotY", 0.5f)};
+                    if (auto s = Sprite::Create(texture, r, pivot)) {
+                        s->SetName(f.value("name", std::string()));
+                        sprites.push_back(s);
+                    }
                 }
-            }
-        } catch (const std::exception& e) {
-            EngineLog::Error("Resources: sprite sheet \"" + sheetFile + "\" is damaged: " + e.what());
+            },
+            error);
+        if (!bRead) {
+            EngineLog::Error("Resources: sprite sheet \"" + sheetFile + "\" is damaged: " + error);
             sprites.clear();
         }
     }
@@ -132,22 +138,29 @@ bool Resources::LoadText(const std::string& path, std::string& out) {
     return true;
 }
 
-std::shared_ptr<const NodeTemplate> Resources::LoadTemplate(const std::string& path) {
+std::shared_ptr<const NodeTemplate> Resources::FindTemplate(const std::string& path, std::string& error) {
     auto& cache = GetCache();
     if (auto it = cache.templates.find(path); it != cache.templates.end()) return it->second;
     std::string file = FindFile(path, {".json"});
     std::string text;
     if (file.empty() || !ReadWhole(file, text)) {
-        EngineLog::Error("Resources: no node template at \"" + path + "\"");
+        error = "no node template at \"" + path + "\"";
         return nullptr;
     }
-    std::string error;
-    auto tmpl = NodeTemplate::Parse(text, path + ".json", error);
+    std::string parseError;
+    auto tmpl = NodeTemplate::Parse(text, path + ".json", parseError);
     if (!tmpl) {
-        EngineLog::Error("Resources: bad node template " + error);
+        error = "bad node template " + parseError;
         return nullptr;
     }
     cache.templates[path] = tmpl;
+    return tmpl;
+}
+
+std::shared_ptr<const NodeTemplate> Resources::LoadTemplate(const std::string& path) {
+    std::string error;
+    auto tmpl = FindTemplate(path, error);
+    if (!tmpl) EngineLog::Error("Resources: " + error);
     return tmpl;
 }
 

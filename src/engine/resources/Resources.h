@@ -36,6 +36,9 @@ public:
     static Node* Instantiate(const std::string& path, Node* parent);
     // The parsed template at that path (cached), or nullptr with a log line.
     static std::shared_ptr<const NodeTemplate> LoadTemplate(const std::string& path);
+    // The same without a log line: `error` says why there is none (for callers that report a
+    // missing template in their own words).
+    static std::shared_ptr<const NodeTemplate> FindTemplate(const std::string& path, std::string& error);
 
     static void ClearCache();
 };

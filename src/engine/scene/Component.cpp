@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -25,11 +26,7 @@ bool Component::InvokeMethod(const std::string& name, const MethodArgs& args) {
     if (!info) return false;
     const MethodInfo* method = info->FindMethod(name);
     if (!method) return false;
-    try {
-        method->invoke(this, args);
-    } catch (const std::exception& e) {
-        EngineLog::Exception(info->name + "." + name + " failed: " + e.what());
-    }
+    Guard::Run(info->name + "." + name, [&] { method->invoke(this, args); });
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/RectTransform.h"
 
@@ -41,13 +42,7 @@ void Node::RunDestroyHooks() {
     for (auto& c : m_components) {
         if (c->m_bDestroyHookRun) continue;
         c->m_bDestroyHookRun = true;
-        if (c->m_bCreated) {
-            try {
-                c->OnDestroy();
-            } catch (const std::exception& e) {
-                EngineLog::Exception(std::string("OnDestroy failed: ") + e.what());
-            }
-        }
+        if (c->m_bCreated) Guard::Run("OnDestroy", [&] { c->OnDestroy(); });
     }
 }
 
@@ -196,11 +191,7 @@ void Node::RunPendingCreate() {
         Component* c = m_components[i].get();
         if (c->m_bCreated || c->IsDestroyRequested()) continue;
         c->m_bCreated = true;
-        try {
-            c->OnCreate();
-        } catch (const std::exception& e) {
-            EngineLog::Exception(std::string("OnCreate failed: ") + e.what());
-        }
+        Guard::Run("OnCreate", [c] { c->OnCreate(); });
     }
     for (std::size_t i = 0; i < m_children.size(); ++i)
         if (m_children[i]->m_bActive) m_children[i]->RunPendingCreate();
@@ -247,11 +238,7 @@ void Node::AttachComponent(std::unique_ptr<Component> component, bool runCreate)
     MarkChanged();
     if (runCreate && IsActiveInHierarchy() && !raw->m_bCreated) {
         raw->m_bCreated = true;
-        try {
-            raw->OnCreate();
-        } catch (const std::exception& e) {
-            EngineLog::Exception(std::string("OnCreate failed: ") + e.what());
-        }
+        Guard::Run("OnCreate", [raw] { raw->OnCreate(); });
     }
 }
 
@@ -273,7 +260,7 @@ void Node::RemoveComponentNow(Component* component) {
     if (it == m_components.end()) return;
     if (!component->m_bDestroyHookRun) {
         component->m_bDestroyHookRun = true;
-        if (component->m_bCreated) component->OnDestroy();
+        if (component->m_bCreated) Guard::Run("OnDestroy", [component] { component->OnDestroy(); });
     }
     if (m_rectCache == component) m_rectCache = nullptr;
     std::unique_ptr<Component> owned = std::move(*it);

@@ -1,6 +1,7 @@
 #include "engine/scene/Scene.h"
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 
 namespace engine {
 
@@ -73,11 +74,7 @@ void Scene::ForEachActive(F&& hook) {
         Component* c = m_frameList[i].Get();
         // A node deactivated or a component destroyed earlier in this pass is skipped.
         if (!c || !c->IsCreated() || !c->IsActiveAndEnabled()) continue;
-        try {
-            hook(c);
-        } catch (const std::exception& e) {
-            EngineLog::Exception(std::string("component hook failed: ") + e.what());
-        }
+        Guard::Run("component hook", [&] { hook(c); });
     }
 }
 

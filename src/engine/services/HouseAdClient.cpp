@@ -8,9 +8,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/platform/Worker.h"
 #include "engine/resources/Config.h"
 #include "engine/resources/Resources.h"
-#include "engine/platform/Worker.h"
 #include "engine/scene/Node.h"
 #include "engine/services/OverlayBuilder.h"
 #include "engine/services/ServiceHooks.h"

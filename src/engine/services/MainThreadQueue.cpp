@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 
 namespace engine {
 
@@ -39,11 +40,7 @@ void MainThreadQueue::RunOnMainThread(std::function<void()> action) {
         Post(std::move(action));
         return;
     }
-    try {
-        action();
-    } catch (const std::exception& e) {
-        EngineLog::Exception(std::string("MainThreadQueue: an action failed: ") + e.what());
-    }
+    Guard::Run("MainThreadQueue: an action", action);
 }
 
 std::size_t MainThreadQueue::Drain() {
@@ -59,13 +56,7 @@ std::size_t MainThreadQueue::Drain() {
         batch.swap(state.actions);
     }
     for (auto& action : batch) {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            EngineLog::Exception(std::string("MainThreadQueue: an action failed: ") + e.what());
-        } catch (...) {
-            EngineLog::Exception("MainThreadQueue: an action failed");
-        }
+        Guard::Run("MainThreadQueue: an action", action);
     }
     return batch.size();
 }

@@ -14,6 +14,7 @@
 
 #include "engine/core/Callback.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/services/MainThreadQueue.h"
 
 namespace engine {
@@ -55,11 +56,8 @@ public:
             if (!state) return;
             const std::vector<Handler> snapshot = state->handlers;
             for (const auto& handler : snapshot) {
-                try {
-                    std::apply([&handler](const auto&... v) { handler(v...); }, *values);
-                } catch (const std::exception& e) {
-                    EngineLog::Exception(std::string("service event handler failed: ") + e.what());
-                }
+                Guard::Run("service event handler",
+                           [&] { std::apply([&handler](const auto&... v) { handler(v...); }, *values); });
             }
         });
     }

@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -37,11 +38,7 @@ void Button::Click() {
     Ref<Button> self(this);
     auto globals = GlobalListeners();
     for (auto& [id, fn] : globals) {
-        try {
-            fn(this);
-        } catch (const std::exception& e) {
-            EngineLog::Exception(std::string("click listener failed: ") + e.what());
-        }
+        Guard::Run("click listener", [&] { fn(this); });
     }
     if (!m_strOnClick.empty() && self) {
         if (GetNode()->SendMessageUpwards(m_strOnClick) == 0)
@@ -50,11 +47,7 @@ void Button::Click() {
     if (!self) return;  // a handler may have destroyed the button's dialog; listeners still run below
     auto listeners = m_listListeners;
     for (auto& [id, fn] : listeners) {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            EngineLog::Exception(std::string("click listener failed: ") + e.what());
-        }
+        Guard::Run("click listener", fn);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/LogOnce.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Texture.h"
@@ -350,11 +351,8 @@ void Canvas::DrawGraphic(Graphic* graphic, const SDL_Rect& clip) {
     if (DrawAsRectangles(texture, graphic->m_listScreenVerts, mesh.Indices())) return;
     if (!DrawList::Geometry(m_renderer, texture, graphic->m_listScreenVerts.data(), vertexCount, mesh.Indices().data(),
                             indexCount)) {
-        static bool s_bLogged = false;
-        if (!s_bLogged) {
-            s_bLogged = true;
-            EngineLog::Error(std::string("Canvas: cannot draw a graphic: ") + SDL_GetError());
-        }
+        static LogOnce s_failure;
+        s_failure.Error([] { return std::string("Canvas: cannot draw a graphic: ") + SDL_GetError(); });
     }
 }
 

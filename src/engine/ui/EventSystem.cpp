@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Guard.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Canvas.h"
@@ -89,7 +90,8 @@ void EventSystem::OnFrame() {
             m_pressed = Ref<Node>(owner);
             m_selected = Ref<Node>(owner);
             data.pressTarget = owner;
-            if (auto* down = FindHandler<IPointerDownHandler>(owner, nullptr)) down->OnPointerDown(data);
+            if (auto* down = FindHandler<IPointerDownHandler>(owner, nullptr))
+                Guard::Run("pointer-down handler", [&] { down->OnPointerDown(data); });
         } else {
             m_pressed.Reset();
             m_selected = Ref<Node>(hit.node);
@@ -101,7 +103,8 @@ void EventSystem::OnFrame() {
         m_bPointerOverUi = false;
         if (!pressed) return;
         PointerEventData data{touch.position, m_pressPosition, pressed};
-        if (auto* up = FindHandler<IPointerUpHandler>(pressed, nullptr)) up->OnPointerUp(data);
+        if (auto* up = FindHandler<IPointerUpHandler>(pressed, nullptr))
+            Guard::Run("pointer-up handler", [&] { up->OnPointerUp(data); });
         if (touch.phase == TouchPhase::Canceled) return;
         RaycastResult hit = TopHit(touch.position);
         Node* owner = nullptr;
@@ -125,7 +128,8 @@ void EventSystem::SendClick(Node* owner, const PointerEventData& data) {
         if (c->IsEnabled() && !c->IsDestroyRequested() && dynamic_cast<IPointerClickHandler*>(c.get()))
             handlers.emplace_back(c.get());
     for (auto& ref : handlers)
-        if (Component* c = ref.Get()) dynamic_cast<IPointerClickHandler*>(c)->OnPointerClick(data);
+        if (Component* c = ref.Get())
+            Guard::Run("click handler", [&] { dynamic_cast<IPointerClickHandler*>(c)->OnPointerClick(data); });
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/LogOnce.h"
 #include "engine/platform/Platform.h"
 
 namespace engine {
@@ -24,7 +25,7 @@ struct State {
     std::string overrideFile;
     std::string file;
     bool searched = false;
-    bool loggedMissing = false;
+    LogOnce missing;  // text is not drawn: said once
     Engine* hookedEngine = nullptr;
 };
 
@@ -54,7 +55,7 @@ void FontCache::SetFontFile(const std::string& path) {
     State& s = GetState();
     s.overrideFile = path;
     s.searched = false;
-    s.loggedMissing = false;
+    s.missing.Reset();
 }
 
 void FontCache::Clear() {
@@ -67,10 +68,7 @@ TTF_Font* FontCache::Get(int pixelSize) {
     State& s = GetState();
     pixelSize = std::clamp(pixelSize, 1, MAX_PIXEL_SIZE);
     if (!TTF_WasInit()) {
-        if (!s.loggedMissing) {
-            s.loggedMissing = true;
-            EngineLog::Error("FontCache: SDL2_ttf is not running; text is not drawn");
-        }
+        s.missing.Error("FontCache: SDL2_ttf is not running; text is not drawn");
         return nullptr;
     }
     // Close the fonts with the engine, before it shuts SDL2_ttf down.
@@ -87,22 +85,18 @@ TTF_Font* FontCache::Get(int pixelSize) {
         s.searched = true;
     }
     if (s.file.empty()) {
-        if (!s.loggedMissing) {
-            s.loggedMissing = true;
-            EngineLog::Error(std::string("FontCache: no font found (looked for ") +
-                             (s.overrideFile.empty()
-                                  ? Platform::GetAssetsFolder() + "/" + ASSET_FONT + " and " + SYSTEM_FONT
-                                  : s.overrideFile) +
-                             "); text is not drawn");
-        }
+        s.missing.Error([&] {
+            return std::string("FontCache: no font found (looked for ") +
+                   (s.overrideFile.empty() ? Platform::GetAssetsFolder() + "/" + ASSET_FONT + " and " + SYSTEM_FONT
+                                           : s.overrideFile) +
+                   "); text is not drawn";
+        });
         return nullptr;
     }
     TTF_Font* font = TTF_OpenFontIndex(s.file.c_str(), pixelSize, 0);
     if (!font) {
-        if (!s.loggedMissing) {
-            s.loggedMissing = true;
-            EngineLog::Error("FontCache: cannot open " + s.file + ": " + TTF_GetError() + "; text is not drawn");
-        }
+        s.missing.Error(
+            [&] { return "FontCache: cannot open " + s.file + ": " + TTF_GetError() + "; text is not drawn"; });
         return nullptr;
     }
     s.fonts.emplace(pixelSize, std::unique_ptr<TTF_Font, FontCloser>(font));

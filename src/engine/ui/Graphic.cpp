@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
@@ -71,11 +72,7 @@ const VertexHelper& Graphic::GetMesh() {
         for (const auto& c : node->GetComponentList()) {
             if (c->IsDestroyRequested()) continue;
             if (auto* modifier = dynamic_cast<IMeshModifier*>(c.get())) {
-                try {
-                    modifier->ModifyMesh(m_mesh);
-                } catch (const std::exception& e) {
-                    EngineLog::Exception(std::string("Graphic: a mesh modifier failed: ") + e.what());
-                }
+                Guard::Run("Graphic: a mesh modifier", [&] { modifier->ModifyMesh(m_mesh); });
             }
         }
         ++m_nMeshVersion;

@@ -6,6 +6,8 @@
 #include "engine/ui/InputField.h"
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Utf8.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/EventSystem.h"
@@ -31,24 +33,13 @@ TILVANA_REGISTER_CLASS(InputField, Selectable, InputFieldRegistration::Register)
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at `i`, or 0 when the bytes there are not one.
-std::size_t SequenceLength(const std::string& s, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    if (len == 2 && b0 < 0xC2) return 0;  // overlong
-    return len;
-}
-
 // `text` without control characters and broken sequences, cut to `limit` code points (0: none)
 // and to `maxBytes`.
 std::string Sanitise(const std::string& text, int limit, std::size_t maxBytes) {
     std::string out;
     int count = 0;
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t len = SequenceLength(text, i);
+        std::size_t len = utf8::SequenceLength(text, i);
         if (len == 0) {
             ++i;
             continue;
@@ -63,21 +54,6 @@ std::string Sanitise(const std::string& text, int limit, std::size_t maxBytes) {
         i += len;
     }
     return out;
-}
-
-int CodePointCount(const std::string& s) {
-    int count = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++count;
-    return count;
-}
-
-void PopCodePoint(std::string& s) {
-    while (!s.empty()) {
-        const auto c = static_cast<unsigned char>(s.back());
-        s.pop_back();
-        if ((c & 0xC0) != 0x80) return;
-    }
 }
 
 }  // namespace
@@ -149,11 +125,7 @@ void InputField::EndEdit() {
     if (!self) return;
     auto listeners = m_listEndEdit;
     for (auto& [id, fn] : listeners) {
-        try {
-            fn(text);
-        } catch (const std::exception& e) {
-            EngineLog::Exception(std::string("end-of-edit listener failed: ") + e.what());
-        }
+        Guard::Run("end-of-edit listener", [&] { fn(text); });
     }
 }
 
@@ -185,13 +157,13 @@ void InputField::ApplyTyping() {
     std::string text = m_strText;
     const std::string& typed = Input::GetTypedText();
     if (!typed.empty()) {
-        const int room = m_nCharacterLimit > 0 ? m_nCharacterLimit - CodePointCount(text) : 0;
+        const int room = m_nCharacterLimit > 0 ? m_nCharacterLimit - static_cast<int>(utf8::CountCodePoints(text)) : 0;
         if (m_nCharacterLimit == 0 || room > 0) {
             const std::size_t bytesLeft = text.size() < MAX_TEXT_BYTES ? MAX_TEXT_BYTES - text.size() : 0;
             text += Sanitise(typed, room, bytesLeft);
         }
     }
-    if (Input::GetKeyDown(KeyCode::Backspace)) PopCodePoint(text);
+    if (Input::GetKeyDown(KeyCode::Backspace)) utf8::PopBack(text);
     if (text == m_strText) return;
     m_strText = std::move(text);
     UpdateLabel();

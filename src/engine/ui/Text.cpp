@@ -94,10 +94,8 @@ void Text::RenderGlyphs(float scale, float width) {
     m_texture.reset();
     if (m_strText.empty() || m_nFontSize <= 0) return;
     if (m_strText.size() > static_cast<std::size_t>(MAX_TEXT_BYTES)) {
-        if (!m_bLoggedFailure) {
-            m_bLoggedFailure = true;
-            EngineLog::Error("Text: a text of " + std::to_string(m_strText.size()) + " bytes is too long to draw");
-        }
+        m_failure.Error(
+            [&] { return "Text: a text of " + std::to_string(m_strText.size()) + " bytes is too long to draw"; });
         return;
     }
     TTF_Font* font = FontCache::Get(pixelSize);
@@ -110,10 +108,10 @@ void Text::RenderGlyphs(float scale, float width) {
     if (!rendered) {
         // Text of nothing but line breaks renders nothing; anything else is worth one line.
         bool blank = m_strText.find_first_not_of("\n\r \t") == std::string::npos;
-        if (!blank && !m_bLoggedFailure) {
-            m_bLoggedFailure = true;
-            EngineLog::Error(std::string("Text: cannot render \"") + m_strText.substr(0, 40) + "\": " + TTF_GetError());
-        }
+        if (!blank)
+            m_failure.Error([&] {
+                return std::string("Text: cannot render \"") + m_strText.substr(0, 40) + "\": " + TTF_GetError();
+            });
         return;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/LogOnce.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextAnchor.h"
 
@@ -69,7 +70,7 @@ private:
     int m_nRenderedAlign = -1;
     bool m_bRenderedOnce = false;
     int m_nRenderCount = 0;
-    bool m_bLoggedFailure = false;
+    LogOnce m_failure;  // a text that cannot be drawn is told once
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -72,11 +73,7 @@ void Toggle::SetIsOn(bool on, bool notify) {
     if (!self) return;
     auto listeners = m_listListeners;
     for (auto& [id, fn] : listeners) {
-        try {
-            fn(on);
-        } catch (const std::exception& e) {
-            EngineLog::Exception(std::string("toggle listener failed: ") + e.what());
-        }
+        Guard::Run("toggle listener", [&] { fn(on); });
     }
 }
 

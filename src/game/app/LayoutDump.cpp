@@ -101,7 +101,7 @@ bool LayoutDump::WriteIfChanged(long frame) {
     // The frame number goes in front, so that a reader can tell one write from the next.
     text.insert(1, "\"frame\":" + std::to_string(frame) + ",");
     const bool ok = engine::Png::WriteFile(m_strPath, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-    if (!ok && !m_bFailed) engine::EngineLog::Error("LayoutDump: cannot write " + m_strPath);
-    m_bFailed = !ok;
+    if (ok) m_failure.Reset();
+    else m_failure.Error([this] { return "LayoutDump: cannot write " + m_strPath; });
     return ok;
 }

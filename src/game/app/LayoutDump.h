@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "engine/core/LogOnce.h"
+
 namespace engine {
 class Engine;
 }
@@ -36,5 +38,5 @@ private:
     engine::Engine* m_engine = nullptr;
     int m_nHookId = 0;
     long m_nFrame = 0;
-    bool m_bFailed = false;
+    engine::LogOnce m_failure;  // told once per run of failing writes
 };

@@ -1,6 +1,10 @@
 #include "game/core/DelayInvoke.h"
 
 #include <algorithm>
+#include <string>
+
+#include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 
 TILVANA_REGISTER_CLASS(DelayInvoke, void, [](engine::ClassBuilder<DelayInvoke>&) {});
 
@@ -49,15 +53,13 @@ void DelayInvoke::OnFrame() {
     DelayTimeAction::timeNow = DelayTimeAction::Clock::now();
     for (std::size_t i = 0; i < delayActionList.size(); ++i) {
         auto& a = delayActionList[i];
-        try {
-            if (a->Invoke()) delayActionRemoveList.push_back(a);
-        } catch (const std::exception& e) {
-            engine::EngineLog::Exception(e.what());
-            delayActionRemoveList.push_back(a);
-        } catch (...) {
-            engine::EngineLog::Exception("DelayInvoke: an action failed");
-            delayActionRemoveList.push_back(a);
+        bool bDone = false;
+        std::string error;
+        if (!engine::Guard::Try([&] { bDone = a->Invoke(); }, error)) {
+            engine::EngineLog::Exception(error);  // the exception's own text
+            bDone = true;
         }
+        if (bDone) delayActionRemoveList.push_back(a);
     }
     for (auto& done : delayActionRemoveList) std::erase(delayActionList, done);
     delayActionRemoveList.clear();

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Utf8.h"
 #include "game/core/LogMgr.h"
 #include "game/core/ReflectFunc.h"
 
@@ -163,50 +164,4 @@ std::vector<std::string> LogInfoEx::StackPartFromCapture(std::string_view captur
     return lines;
 }
 
-std::string LogInfoEx::ToValidUtf8(std::string_view text) {
-    static constexpr const char* REPLACEMENT = "\xEF\xBF\xBD";
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t n = text.size();
-    // Most texts are plain ASCII: skip that part eight bytes at a time.
-    std::size_t i = 0;
-    for (uint64_t word; i + 8 <= n; i += 8) {
-        std::memcpy(&word, s + i, 8);
-        if (word & 0x8080808080808080ULL) break;
-    }
-    while (i < n && s[i] < 0x80) ++i;
-    std::string out;
-    out.reserve(n);
-    out.append(text.substr(0, i));
-    auto cont = [&](std::size_t at, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-        return at < n && s[at] >= lo && s[at] <= hi;
-    };
-    while (i < n) {
-        unsigned char c = s[i];
-        std::size_t len = 0;
-        if (c < 0x80) {
-            len = 1;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            len = cont(i + 1) ? 2 : 0;
-        } else if (c == 0xE0) {
-            len = (cont(i + 1, 0xA0, 0xBF) && cont(i + 2)) ? 3 : 0;
-        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-            len = (cont(i + 1) && cont(i + 2)) ? 3 : 0;
-        } else if (c == 0xED) {
-            len = (cont(i + 1, 0x80, 0x9F) && cont(i + 2)) ? 3 : 0;
-        } else if (c == 0xF0) {
-            len = (cont(i + 1, 0x90, 0xBF) && cont(i + 2) && cont(i + 3)) ? 4 : 0;
-        } else if (c >= 0xF1 && c <= 0xF3) {
-            len = (cont(i + 1) && cont(i + 2) && cont(i + 3)) ? 4 : 0;
-        } else if (c == 0xF4) {
-            len = (cont(i + 1, 0x80, 0x8F) && cont(i + 2) && cont(i + 3)) ? 4 : 0;
-        }
-        if (len == 0) {
-            out += REPLACEMENT;
-            ++i;
-        } else {
-            out.append(text.substr(i, len));
-            i += len;
-        }
-    }
-    return out;
-}
+std::string LogInfoEx::ToValidUtf8(std::string_view text) { return engine::utf8::ToValid(text); }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/Guard.h"
 #include "engine/platform/Platform.h"
 #include "game/core/ReflectFunc.h"
 
@@ -30,9 +31,8 @@ thread_local bool t_bReportingFailure = false;
 void ReportHandlerFailure(const std::string& text) {
     if (t_bReportingFailure) return;
     t_bReportingFailure = true;
-    try {
-        engine::EngineLog::Error(text);
-    } catch (...) {}
+    std::string ignored;  // nothing is left to report a failing report with
+    engine::Guard::Try([&] { engine::EngineLog::Error(text); }, ignored);
     t_bReportingFailure = false;
 }
 
@@ -262,17 +262,17 @@ void LogMgr::UnRegisterLogCallback() {
 }
 
 void LogMgr::HandleLog(const std::string& logString, const std::string& stackTrace, engine::LogType type) {
-    try {
-        LogInfoEx objLogInfo(Now());
-        objLogInfo.strStackTrace = stackTrace;
-        objLogInfo.strLogString = logString;
-        objLogInfo.eType = static_cast<int32_t>(type);
-        CheckAndCallBack(objLogInfo);
-    } catch (const std::exception& e) {
-        ReportHandlerFailure(std::string("LogMgr.HandleLog failed: ") + e.what());
-    } catch (...) {
-        ReportHandlerFailure("LogMgr.HandleLog failed: unknown error");
-    }
+    std::string error;
+    const bool bHandled = engine::Guard::Try(
+        [&] {
+            LogInfoEx objLogInfo(Now());
+            objLogInfo.strStackTrace = stackTrace;
+            objLogInfo.strLogString = logString;
+            objLogInfo.eType = static_cast<int32_t>(type);
+            CheckAndCallBack(objLogInfo);
+        },
+        error);
+    if (!bHandled) ReportHandlerFailure("LogMgr.HandleLog failed: " + error);
 }
 
 void LogMgr::CheckAndCallBack(const LogInfoEx& objLogInfo) {
@@ -288,19 +288,19 @@ void LogMgr::CheckAndCallBack(const LogInfoEx& objLogInfo) {
             invalid.push_back(&condition);
             continue;
         }
-        try {
-            if (condition.objCondition.strLogFile.empty()) {
-                condition.pCallBack(objLogInfo);
-            } else {
-                LogInfoEx clone = objLogInfo.Clone();
-                clone.strLogFile = condition.objCondition.strLogFile;
-                condition.pCallBack(clone);
-            }
-        } catch (const std::exception& e) {
-            ReportHandlerFailure(std::string("LogMgr.CheckAndCallBack: a log callback failed: ") + e.what());
-        } catch (...) {
-            ReportHandlerFailure("LogMgr.CheckAndCallBack: a log callback failed: unknown error");
-        }
+        std::string error;
+        const bool bCalled = engine::Guard::Try(
+            [&] {
+                if (condition.objCondition.strLogFile.empty()) {
+                    condition.pCallBack(objLogInfo);
+                } else {
+                    LogInfoEx clone = objLogInfo.Clone();
+                    clone.strLogFile = condition.objCondition.strLogFile;
+                    condition.pCallBack(clone);
+                }
+            },
+            error);
+        if (!bCalled) ReportHandlerFailure("LogMgr.CheckAndCallBack: a log callback failed: " + error);
     }
     for (const ConditionAndCallBack* condition : invalid) DelCallBackCondition(*condition);
 }
@@ -454,15 +454,8 @@ bool LogMgr::DumpLogToFile() {
     bool bReport = false;
     {
         std::lock_guard<std::mutex> guard(m_objPassLock);
-        try {
-            bOk = WritePass(strError);
-        } catch (const std::exception& e) {
-            bOk = false;
-            strError = e.what();
-        } catch (...) {
-            bOk = false;
-            strError = "unknown error";
-        }
+        bOk = false;
+        if (!engine::Guard::Try([&] { bOk = WritePass(strError); }, strError)) bOk = false;
         // A failure that repeats pass after pass (a full disk) is reported when it starts, so that
         // the reports do not pile up in the cache they cannot be written from.
         if (bOk) {
@@ -484,11 +477,6 @@ void LogMgr::InitProcessThread() {
 void LogMgr::StopProcessThread() { m_writer.Stop(); }
 
 void LogMgr::WriterPass() {
-    try {
-        DumpLogToFile();
-    } catch (const std::exception& e) {
-        ReportHandlerFailure(std::string("LogMgr writer thread: ") + e.what());
-    } catch (...) {
-        ReportHandlerFailure("LogMgr writer thread: unknown error");
-    }
+    std::string error;
+    if (!engine::Guard::Try([this] { DumpLogToFile(); }, error)) ReportHandlerFailure("LogMgr writer thread: " + error);
 }

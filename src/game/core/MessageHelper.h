@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/core/Callback.h"
+#include "engine/core/Guard.h"
 #include "game/core/MessageName.h"
 #include "game/core/ReflectFunc.h"
 
@@ -299,13 +300,10 @@ void MessageHelper::Broadcast(E message, Args&&... args) {
             const auto snapshot = list->m_list;
             const std::tuple<message_detail::BusArgT<Args>...> values{std::forward<Args>(args)...};
             for (const auto& handler : snapshot) {
-                try {
-                    std::apply([&handler](const auto&... v) { handler(v...); }, values);
-                } catch (const std::exception& e) {
-                    LogHandlerFailure(key, e.what());
-                } catch (...) {
-                    LogHandlerFailure(key, "unknown exception");
-                }
+                std::string error;
+                if (!engine::Guard::Try([&] { std::apply([&handler](const auto&... v) { handler(v...); }, values); },
+                                        error))
+                    LogHandlerFailure(key, error);
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Node.h"
@@ -121,13 +122,12 @@ void MouseMsgDispatcher::DispatchMouseMsg(MouseMsg mouseMsg) {
         if (IsGoing(self.Get())) return;
         if (IsGoing(component)) continue;
         auto* receiver = dynamic_cast<IMouseMsgReceiver*>(component);
-        try {
-            if (!receiver->ReceiveMessage(mouseMsg)) continue;
+        bool bHandled = false;
+        engine::Guard::Run("MouseMsgDispatcher: a pointer message receiver", [&] {
+            if (!receiver->ReceiveMessage(mouseMsg)) return;
             IMouseMsgHandler* handler = FindHandler(component);
-            if (handler && handler->HandleMessage(mouseMsg)) return;
-        } catch (const std::exception& e) {
-            engine::EngineLog::Exception(std::string("MouseMsgDispatcher: a pointer message receiver failed: ") +
-                                         e.what());
-        }
+            bHandled = handler && handler->HandleMessage(mouseMsg);
+        });
+        if (bHandled) return;
     }
 }

@@ -1,4 +1,5 @@
 // Sections:
+//   Classes             GetTypeFromAssembly, CreateDelegate
 //   Signature parsing   splitting a demangled signature into return type, class and name
 //   Stack frames        GetStackTrace, FormatFrame, FrameMarker
 #include "game/core/ReflectFunc.h"
@@ -11,6 +12,37 @@
 #include <boost/stacktrace.hpp>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
+
+// ---- Classes ----------------------------------------------------------------------------------
+
+const engine::ClassInfo* ReflectFunc::GetTypeFromAssembly(const std::string& fullName) {
+    return engine::ClassRegistry::Find(fullName);
+}
+
+engine::ClassRegistry::StaticFunction ReflectFunc::CreateDelegate(const std::string& strDelegateFullName) {
+    const std::size_t dot = strDelegateFullName.rfind('.');
+    // A name without a full stop has no class part: no class is found for it.
+    const std::string strClassName = dot == std::string::npos ? std::string() : strDelegateFullName.substr(0, dot);
+    const std::string strMethodName =
+        dot == std::string::npos ? strDelegateFullName : strDelegateFullName.substr(dot + 1);
+    const engine::ClassInfo* type = GetTypeFromAssembly(strClassName);
+    if (!type) {
+        engine::EngineLog::Error("CreateDelegate fail: strClassName=" + strClassName);
+        return {};
+    }
+    const engine::ClassRegistry::StaticFunction* method = engine::ClassRegistry::FindStatic(type->name, strMethodName);
+    if (!method) {
+        engine::EngineLog::Error("CreateDelegate fail when GetMethod:" + strDelegateFullName);
+        return {};
+    }
+    engine::ClassRegistry::StaticFunction callback = *method;
+    if (!callback) {
+        engine::EngineLog::Error("CreateDelegate fail when CreateDelegate: " + strDelegateFullName);
+        return {};
+    }
+    return callback;
+}
 
 // ---- Signature parsing ------------------------------------------------------------------------
 
@@ -112,6 +144,25 @@ SignatureParts SplitSignature(std::string_view s) {
     return parts;
 }
 
+// The signature without the compiler's ABI tags ("Name[abi:cxx11](int)" gives "Name(int)").
+std::string WithoutAbiTags(std::string_view s) {
+    static constexpr std::string_view TAG = "[abi:";
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const std::size_t at = s.find(TAG, i);
+        const std::size_t end = at == std::string_view::npos ? std::string_view::npos : s.find(']', at);
+        if (end == std::string_view::npos) {
+            out.append(s.substr(i));
+            break;
+        }
+        out.append(s.substr(i, at - i));
+        i = end + 1;
+    }
+    return out;
+}
+
 // Resolved stack lines by frame address. Resolving names and lines is slow and the set of
 // addresses a program runs through is small. Never destroyed: stacks may be taken during exit.
 struct FrameCache {
@@ -146,7 +197,9 @@ std::string FrameLine(const boost::stacktrace::frame& frame) {
 
 // ---- Stack frames -----------------------------------------------------------------------------
 
-std::string ReflectFunc::FormatFrame(std::string_view signature, std::string_view file, int nLine) {
+std::string ReflectFunc::FormatFrame(std::string_view printed, std::string_view file, int nLine) {
+    const std::string strSignature = WithoutAbiTags(printed);
+    const std::string_view signature = strSignature;
     SignatureParts parts = SplitSignature(signature);
     std::string line;
     line.reserve(signature.size() + file.size() + 16);
@@ -180,22 +233,23 @@ std::string ReflectFunc::FrameMarker(std::string_view qualifiedName) {
 
 [[gnu::noinline]] std::string ReflectFunc::GetStackTrace(int skipFrame, int nDepth) {
     std::string text;
-    try {
-        std::size_t skip = skipFrame > 0 ? static_cast<std::size_t>(skipFrame) : 0;
-        boost::stacktrace::stacktrace trace(skip, 1024);
-        std::size_t count = trace.size();
-        std::size_t n =
-            (nDepth >= 1 && static_cast<std::size_t>(nDepth) <= count) ? static_cast<std::size_t>(nDepth) : count;
-        for (std::size_t i = 0; i < n; ++i) {
-            const boost::stacktrace::frame& frame = trace[i];
-            if (frame.empty()) continue;
-            text += FrameLine(frame);
-        }
-        asm volatile("");  // keeps this frame from being folded into its caller's
-    } catch (const std::exception& e) {
-        engine::EngineLog::Error(std::string("ReflectFunc.GetStackTrace failed: ") + e.what());
-    } catch (...) {
-        engine::EngineLog::Error("ReflectFunc.GetStackTrace failed: unknown error");
-    }
+    // Taken here, in this frame, so that `skipFrame` counts from it (the capture throws nothing).
+    const std::size_t skip = skipFrame > 0 ? static_cast<std::size_t>(skipFrame) : 0;
+    boost::stacktrace::stacktrace trace(skip, 1024);
+    asm volatile("");  // keeps this frame from being folded into its caller's
+    std::string error;
+    const bool bNamed = engine::Guard::Try(
+        [&] {
+            std::size_t count = trace.size();
+            std::size_t n =
+                (nDepth >= 1 && static_cast<std::size_t>(nDepth) <= count) ? static_cast<std::size_t>(nDepth) : count;
+            for (std::size_t i = 0; i < n; ++i) {
+                const boost::stacktrace::frame& frame = trace[i];
+                if (frame.empty()) continue;
+                text += FrameLine(frame);
+            }
+        },
+        error);
+    if (!bNamed) engine::EngineLog::Error("ReflectFunc.GetStackTrace failed: " + error);
     return text;
 }

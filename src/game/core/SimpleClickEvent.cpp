@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
@@ -23,9 +24,5 @@ void SimpleClickEvent::OnLButtonDown() {
     const engine::Vec2 pointer = engine::Input::GetMousePosition();
     if ((onScreen.XY() - pointer).Length() > m_radius) return;
     if (!onClickEvent.IsValid()) return;
-    try {
-        onClickEvent();
-    } catch (const std::exception& e) {
-        engine::EngineLog::Exception(std::string("SimpleClickEvent: the click callback failed: ") + e.what());
-    }
+    engine::Guard::Run("SimpleClickEvent: the click callback", [&] { onClickEvent(); });
 }

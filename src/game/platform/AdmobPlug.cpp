@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/core/Guard.h"
 #include "engine/core/NumberText.h"
 #include "engine/core/Time.h"
 #include "engine/resources/Config.h"
@@ -33,9 +34,7 @@ using Handler = engine::Callback<std::string, A...>;
 void Post(const std::string& text) { MessageHelper::Broadcast(MessageName::DEBUG_INFO, text); }
 
 // The shortest text that reads back as the same number ("1", "0.5").
-std::string NumberText(double value) {
-    return engine::ShortestText(value);
-}
+std::string NumberText(double value) { return engine::ShortestText(value); }
 
 }  // namespace
 
@@ -173,13 +172,7 @@ void AdmobPlug::HandleInterstitialLeaveApp(std::string sender, AdEventArgs args)
 
 void AdmobPlug::HandleRewardBasedVideoLoaded(std::string sender, AdEventArgs args) {
     m_stateRewardVideo = AD_STATE::LOAD_FINISH;
-    if (OnRewardVideoLoaded) {
-        try {
-            OnRewardVideoLoaded();
-        } catch (const std::exception& e) {
-            engine::EngineLog::Exception(std::string("AdmobPlug: OnRewardVideoLoaded failed: ") + e.what());
-        }
-    }
+    if (OnRewardVideoLoaded) engine::Guard::Run("AdmobPlug: OnRewardVideoLoaded", OnRewardVideoLoaded);
     Post("OnRewardBasedVideoLoaded sender=" + sender + " args=" + args.ToString() + "\n");
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/anim/Sequence.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/Guard.h"
 #include "engine/net/UrlLoader.h"
 #include "game/core/DelayInvoke.h"
 #include "game/util/MathFunc.h"
@@ -19,11 +20,7 @@ bool FileExists(const std::string& path) {
 
 void Deliver(const TextureFunc::LoadCallback& onLoadFinish, std::shared_ptr<engine::Texture> texture) {
     if (!onLoadFinish) return;
-    try {
-        onLoadFinish(std::move(texture));
-    } catch (const std::exception& e) {
-        engine::EngineLog::Exception(std::string("TextureFunc: load callback failed: ") + e.what());
-    }
+    engine::Guard::Run("TextureFunc: load callback", [&] { onLoadFinish(std::move(texture)); });
 }
 
 // Arguments by value: the coroutine frame keeps its own copies.

@@ -1,7 +1,10 @@
 #include "game/ui/UIManager.h"
 
+#include "engine/resources/NodeTemplate.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/ReflectFunc.h"
 #include "game/ui/DlgAnimate.h"
 #include "game/util/GoFunc.h"
 #include "game/util/RectTransformData.h"
@@ -48,9 +51,15 @@ DlgBase* UIManager::OpenDialog(std::type_index type, const engine::ClassInfo* in
         open->OnResume();
         return open;
     }
-    const PrefabPathAttribute* attribute = info ? info->GetAttribute<PrefabPathAttribute>() : nullptr;
+    const PrefabPathAttribute* attribute = ReflectFunc::GetAttribute<PrefabPathAttribute>(info);
     if (!attribute) return nullptr;
-    engine::RectTransform* rect = GoFunc::LoadNode<engine::RectTransform>(attribute->PrefabPath(), nullptr);
+    // A missing or broken template is told in the one text below (the loader stays quiet).
+    std::string error;
+    std::shared_ptr<const engine::NodeTemplate> prefab =
+        engine::Resources::FindTemplate(attribute->PrefabPath(), error);
+    engine::Node* loaded = prefab ? prefab->Instantiate(nullptr, error) : nullptr;
+    engine::RectTransform* rect = loaded ? loaded->GetComponent<engine::RectTransform>() : nullptr;
+    if (loaded && !rect) engine::Object::Destroy(loaded);
     if (!rect) {
         engine::EngineLog::Error(StringFormat("加载窗口prefab失败！请确认{0}指定的prefab路径是否正确!", info->name));
         return nullptr;

@@ -21,8 +21,10 @@ std::shared_ptr<const engine::NodeTemplate> UIResourceMgr::LoadPrefab(const std:
         engine::EngineLog::Error(kind + " get asset failed!");
         return nullptr;
     }
-    // Cached also when missing, so a missing resource is not looked for again until Reset.
-    auto loaded = engine::Resources::LoadTemplate(path->second);
+    // Cached also when missing, so a missing resource is not looked for again until Reset. The
+    // caller tells a missing template in its own words.
+    std::string error;
+    auto loaded = engine::Resources::FindTemplate(path->second, error);
     m_dictPrefab[kind] = loaded;
     return loaded;
 }
@@ -31,9 +33,7 @@ engine::Node* UIResourceMgr::Instantiate(const std::string& kind) {
     auto prefab = LoadPrefab(kind);
     if (!prefab) return nullptr;
     std::string error;
-    engine::Node* node = prefab->Instantiate(nullptr, error);
-    if (!node) engine::EngineLog::Error("UIResourceMgr: " + error);
-    return node;
+    return prefab->Instantiate(nullptr, error);
 }
 
 void UIResourceMgr::Reset() {

@@ -12,6 +12,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/NumberText.h"
 #include "engine/core/Random.h"
+#include "engine/core/Utf8.h"
 
 namespace {
 
@@ -31,34 +32,6 @@ bool ParseFloat(std::string_view text, float& out) {
     }
     if (text.empty()) return false;
     return engine::ParseNumber(text, out);
-}
-
-// Decodes the code point starting at text[pos] and moves pos past it; malformed bytes give
-// U+FFFD and move one byte on.
-char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
-    unsigned char lead = static_cast<unsigned char>(text[pos]);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || pos + static_cast<std::size_t>(length) > text.size()) {
-        ++pos;
-        return 0xFFFD;
-    }
-    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        unsigned char next = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
-        if ((next & 0xC0) != 0x80) {
-            ++pos;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    // An over-long form (a character in more bytes than it needs) is malformed too.
-    static constexpr char32_t SHORTEST[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < SHORTEST[length]) {
-        ++pos;
-        return 0xFFFD;
-    }
-    pos += static_cast<std::size_t>(length);
-    return cp;
 }
 
 }  // namespace
@@ -95,7 +68,7 @@ std::string BaseCode::GetGUID() {
 bool BaseCode::IsChineseText(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        char32_t cp = NextCodePoint(text, pos);
+        char32_t cp = engine::utf8::Next(text, pos);
         if (cp >= 0x4E00 && cp <= 0x9FBB) return true;
     }
     return false;

@@ -8,6 +8,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/NumberText.h"
+#include "engine/core/Utf8.h"
 
 namespace {
 
@@ -128,12 +129,7 @@ std::optional<std::string> FormattedText(const StringFormatArg::Value& value, st
     }
 }
 
-std::size_t CodePointCount(const std::string& text) {
-    std::size_t count = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++count;
-    return count;
-}
+std::size_t CodePointCount(const std::string& text) { return engine::utf8::CountCodePoints(text); }
 
 // ---- 3. parser -------------------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/RectTransform.h"
+#include "support/ErrorLog.h"
 #include "support/HeadlessFixture.h"
 
 using namespace engine;
@@ -29,6 +32,23 @@ public:
     void OnDestroy() override { g_events.push_back(m_strTag + ".destroy"); }
     void Hit(int n) { m_nHits += n; }
 };
+
+// Throws from the hook named in s_strHook.
+class Thrower : public Component {
+public:
+    static inline std::string s_strHook;
+    void OnCreate() override { Maybe("OnCreate"); }
+    void OnStart() override { Maybe("OnStart"); }
+    void OnFrame() override { Maybe("OnFrame"); }
+    void OnLateFrame() override { Maybe("OnLateFrame"); }
+    void OnDestroy() override { Maybe("OnDestroy"); }
+
+private:
+    static void Maybe(const char* hook) {
+        if (s_strHook == hook) throw std::runtime_error(std::string("boom in ") + hook);
+    }
+};
+TILVANA_REGISTER_CLASS(Thrower, void, [](ClassBuilder<Thrower>&) {});
 
 TILVANA_REGISTER_CLASS(Recorder, void, [](ClassBuilder<Recorder>& c) {
     c.Field("m_strTag", &Recorder::m_strTag).Field("m_target", &Recorder::m_target).Method("Hit", &Recorder::Hit);
@@ -250,4 +270,59 @@ TEST_F(SceneTest, RectTransformAnchorModel) {
     Rect w = cr->GetWorldRect();
     EXPECT_FLOAT_EQ(w.x, 310);  // 360 - 100 * 0.5
     EXPECT_FLOAT_EQ(w.width, 50);
+}
+
+TEST_F(SceneTest, AHookThatThrowsIsLoggedAndTheFrameGoesOn) {
+    struct Case {
+        const char* name;
+        const char* hook;  // the Thrower hook that throws, or none
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"create", "OnCreate", "OnCreate failed: boom in OnCreate"},
+        {"start", "OnStart", "component hook failed: boom in OnStart"},
+        {"frame", "OnFrame", "component hook failed: boom in OnFrame"},
+        {"late frame", "OnLateFrame", "component hook failed: boom in OnLateFrame"},
+        {"destroy with its node", "OnDestroy", "OnDestroy failed: boom in OnDestroy"},
+        {"destroyed on its own", "OnDestroy", "OnDestroy failed: boom in OnDestroy"},
+        {"update hook", "", "update hook failed: boom in the update hook"},
+        {"post-frame hook", "", "post-frame hook failed: boom in the post-frame hook"},
+        {"shutdown hook", "", "shutdown hook failed: boom in the shutdown hook"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ErrorLog log(LogType::Exception);
+        g_events.clear();
+        Thrower::s_strHook = c.hook;
+        Node* witness = Node::Create("witness");
+        witness->AddComponent<Recorder>();
+        Node* node = Node::Create("thrower");
+        Thrower* thrower = node->AddComponent<Thrower>();
+        const std::string strName = c.name;
+        int nHookId = 0;
+        if (strName == "update hook")
+            nHookId = GetEngine().AddUpdateHook([] { throw std::runtime_error("boom in the update hook"); });
+        if (strName == "post-frame hook")
+            nHookId = GetEngine().AddPostFrameHook([] { throw std::runtime_error("boom in the post-frame hook"); });
+        if (strName == "shutdown hook")
+            GetEngine().AddShutdownHook([] { throw std::runtime_error("boom in the shutdown hook"); });
+        EXPECT_NO_THROW(Step(2));
+        if (strName == "destroy with its node") Object::Destroy(node);
+        if (strName == "destroyed on its own") Object::Destroy(thrower);
+        EXPECT_NO_THROW(Step(2));
+        if (strName == "shutdown hook") {
+            EXPECT_NO_THROW(GetEngine().Shutdown());
+        }
+        EXPECT_GE(Count("r.frame"), 4) << "the other components' hooks still ran";
+        const std::vector<std::string> texts = log.Texts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.expected), texts.end())
+            << (texts.empty() ? std::string("nothing logged") : texts.front());
+        Thrower::s_strHook.clear();
+        if (strName == "update hook") GetEngine().RemoveUpdateHook(nHookId);
+        if (strName == "post-frame hook") GetEngine().RemovePostFrameHook(nHookId);
+        if (strName == "shutdown hook") break;  // the engine is gone: the last case
+        Object::Destroy(witness);
+        if (strName != "destroy with its node") Object::Destroy(node);
+        Step();
+    }
 }

@@ -142,6 +142,29 @@ TEST_F(InputFieldTest, ControlCharactersLimitAndBrokenText) {
     EXPECT_EQ(m_field->GetText().size(), static_cast<std::size_t>(InputField::MAX_TEXT_BYTES));
 }
 
+TEST_F(InputFieldTest, TypedBytesThatAreNotUtf8AreNotInserted) {
+    struct Case {
+        const char* name;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {"over-long slash", "\xC0\xAF"},
+        {"over-long three bytes", "\xE0\x80\xAF"},
+        {"over-long four bytes", "\xF0\x80\x80\xAF"},
+        {"surrogate", "\xED\xA0\x80"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80"},
+        {"lead byte F8", "\xF8\x88\x80\x80\x80"},
+    };
+    Tap({300, 630});
+    for (const Case& c : cases) {
+        m_field->SetText("");
+        Type("a" + c.typed + "b");
+        EXPECT_EQ(m_field->GetText(), "ab") << c.name;
+    }
+    Type("\xF0\x9F\x98\x80");  // a well-formed four-byte character goes in
+    EXPECT_EQ(m_field->GetText(), "ab\xF0\x9F\x98\x80");
+}
+
 TEST_F(InputFieldTest, NotInteractableIgnoresClicksAndEndsARunningEdit) {
     Tap({300, 630});
     ASSERT_TRUE(m_field->IsFocused());

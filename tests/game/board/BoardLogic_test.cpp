@@ -394,8 +394,8 @@ TEST(BoardLogicDrag, ReleaseAFloatShortOfHalfACellPullsOneCellAtMost) {
                     const LineRelease r =
                         ReleaseLine(line, {x, 0, 0}, {0, static_cast<float>(nSelect)}, c.w, fBoard, false, iDir);
                     ASSERT_TRUE(r.m_snap.m_bSnap);
-                    const std::string what = "N " + std::to_string(c.n) + " x " + std::to_string(x) + " dir " +
-                                             std::to_string(iDir);
+                    const std::string what =
+                        "N " + std::to_string(c.n) + " x " + std::to_string(x) + " dir " + std::to_string(iDir);
                     const float fTarget = static_cast<float>(nSelect + r.m_snap.m_nStep) * c.w;
                     EXPECT_LE(std::fabs(fTarget - x), c.w) << what;
                     for (int32_t j = 0; j < c.n; ++j) {

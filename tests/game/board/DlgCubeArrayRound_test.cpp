@@ -8,6 +8,7 @@
 
 #include "engine/render/Png.h"
 #include "engine/render/Texture.h"
+#include "engine/services/OverlayBuilder.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/Text.h"
 #include "game/app/AppConst.h"
@@ -212,32 +213,51 @@ TEST_F(RoundFixture, AWinningReleaseInTheFrameTheTimeRunsOutDoesNotEndTheRoundAg
     EXPECT_NE(VarnelUI::UIManager::Instance().GetDialog<DlgGameEndShow>(), nullptr);
 }
 
-TEST_F(RoundFixture, ARoundEndingUnderTheMenuCapturesTheBoardAloneAndClosesTheMenu) {
-    StartBoard(3, 300);
-    ASSERT_TRUE(m_board->SetBoard(FiveOfNineHome()));
-    m_board->OnBnMenu();
-    Step(30);  // the menu has flown in
-    ASSERT_NE(VarnelUI::UIManager::Instance().GetDialog<DlgMenu>(), nullptr);
-    RunOutOfTime();
-    ASSERT_FALSE(m_board->IsPlaying());
-    EXPECT_EQ(VarnelUI::UIManager::Instance().GetDialog<DlgMenu>(), nullptr);
-    EXPECT_NE(VarnelUI::UIManager::Instance().GetDialog<DlgGameEndShow>(), nullptr);
+TEST_F(RoundFixture, ARoundEndingUnderAnythingCapturesTheBoardAloneAndClosesTheMenu) {
+    struct Case {
+        const char* name;
+        void (*cover)(DlgCubeArray* board);
+    };
+    const Case cases[] = {
+        {"the menu", [](DlgCubeArray* board) { board->OnBnMenu(); }},
+        {"the exit question",
+         [](DlgCubeArray*) { DlgConfirm::ShowMessage("Quit?", DlgConfirm::TYPE::OK_CANCEL, nullptr, nullptr); }},
+        {"an overlay (an ad, the leaderboard)",
+         [](DlgCubeArray*) {
+             engine::OverlayBuilder::AddBlocker(engine::OverlayBuilder::CreateRoot("TestCover"), engine::Color::Red());
+         }},
+    };
+    auto& ui = VarnelUI::UIManager::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(AppConst::ScreenShotPath());
+        StartBoard(3, 300);
+        ASSERT_TRUE(m_board->SetBoard(FiveOfNineHome()));
+        c.cover(m_board);
+        Step(30);  // the cover has flown in
+        RunOutOfTime();
+        ASSERT_FALSE(m_board->IsPlaying());
+        EXPECT_EQ(ui.GetDialog<DlgMenu>(), nullptr);
+        EXPECT_NE(ui.GetDialog<DlgGameEndShow>(), nullptr);
 
-    // The saved picture equals the board drawn alone.
-    auto shot = LoadPng(AppConst::ScreenShotPath());
-    ASSERT_NE(shot, nullptr);
-    VarnelUI::UIManager::Instance().CloseDlg<DlgGameEndShow>();
-    VarnelUI::UIManager::Instance().CloseDlg<DlgMenu>();
-    Step();
-    auto alone = ScreenShot::GetScreenShot(m_canvas->GetWorldCamera());
-    ASSERT_NE(alone, nullptr);
-    ASSERT_EQ(alone->GetPixels().size(), shot->GetPixels().size());
-    size_t nDiffer = 0;
-    for (size_t i = 0; i < shot->GetPixels().size(); ++i) {
-        const engine::Color32 a = shot->GetPixels()[i], b = alone->GetPixels()[i];
-        nDiffer += a.r != b.r || a.g != b.g || a.b != b.b;
+        // The saved picture equals the board drawn alone.
+        auto shot = LoadPng(AppConst::ScreenShotPath());
+        ASSERT_NE(shot, nullptr);
+        ui.CloseDlg<DlgGameEndShow>();
+        ui.CloseDlg<DlgMenu>();
+        ui.CloseDlg<DlgConfirm>();
+        if (engine::Node* cover = GetScene().FindNode("TestCover")) engine::Object::Destroy(cover);
+        Step();
+        auto alone = ScreenShot::GetScreenShot(m_canvas->GetWorldCamera());
+        ASSERT_NE(alone, nullptr);
+        ASSERT_EQ(alone->GetPixels().size(), shot->GetPixels().size());
+        size_t nDiffer = 0;
+        for (size_t i = 0; i < shot->GetPixels().size(); ++i) {
+            const engine::Color32 x = shot->GetPixels()[i], y = alone->GetPixels()[i];
+            nDiffer += x.r != y.r || x.g != y.g || x.b != y.b;
+        }
+        EXPECT_LT(nDiffer, shot->GetPixels().size() / 200) << "the capture shows more than the board";
     }
-    EXPECT_LT(nDiffer, shot->GetPixels().size() / 200) << "the capture shows more than the board";
 }
 
 TEST_F(RoundFixture, CountdownLabelShowsWholeSecondsPlusOneAndTurnsRedAtThirty) {

@@ -7,7 +7,9 @@
 
 #include "engine/core/Callback.h"
 #include "engine/core/EngineLog.h"
+#include "engine/scene/Component.h"
 #include "game/core/ReflectFunc.h"
+#include "support/ErrorLog.h"
 
 namespace {
 
@@ -33,7 +35,82 @@ struct Plain {
 };
 void FreeOn(int) {}
 
+// Annotations of test classes: a kind, and one derived from it (which does not count as it).
+struct Note {
+    std::string strText;
+};
+struct LoudNote : Note {};
+
+class NotedBase : public engine::Component {};
+class NotedChild : public NotedBase {};
+class NotedOwn : public NotedBase {};
+class OnlyDerivedNote : public engine::Component {};
+int g_nStaticCalls = 0;
+
+TILVANA_REGISTER_CLASS(NotedBase, void, [](engine::ClassBuilder<NotedBase>& c) {
+    c.Attribute(Note{"base"})
+        .Static("Count", [](const engine::MethodArgs&) { ++g_nStaticCalls; })
+        .Static("Nothing", nullptr);
+});
+TILVANA_REGISTER_CLASS(NotedChild, NotedBase, [](engine::ClassBuilder<NotedChild>&) {});
+TILVANA_REGISTER_CLASS(NotedOwn, NotedBase, [](engine::ClassBuilder<NotedOwn>& c) { c.Attribute(Note{"own"}); });
+TILVANA_REGISTER_CLASS(OnlyDerivedNote, void,
+                       [](engine::ClassBuilder<OnlyDerivedNote>& c) { c.Attribute(LoudNote{{"loud"}}); });
+
 }  // namespace
+
+TEST(ReflectFunc, GetAttributeFindsTheExactKindOnTheClassOrItsBases) {
+    struct Case {
+        const engine::ClassInfo* type;
+        const char* expected;  // nullptr: none
+    };
+    const Case cases[] = {
+        {engine::ClassRegistry::Of<NotedBase>(), "base"},
+        {engine::ClassRegistry::Of<NotedChild>(), "base"},  // inherited
+        {engine::ClassRegistry::Of<NotedOwn>(), "own"},     // its own comes first
+        {engine::ClassRegistry::Of<OnlyDerivedNote>(), nullptr},
+        {nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const Note* note = ReflectFunc::GetAttribute<Note>(c.type);
+        if (!c.expected) {
+            EXPECT_EQ(note, nullptr) << (c.type ? c.type->name : "no class");
+        } else {
+            ASSERT_NE(note, nullptr) << c.type->name;
+            EXPECT_EQ(note->strText, c.expected) << c.type->name;
+        }
+    }
+    ASSERT_NE(ReflectFunc::GetAttribute<LoudNote>(engine::ClassRegistry::Of<OnlyDerivedNote>()), nullptr);
+    EXPECT_EQ(ReflectFunc::GetTypeFromAssembly("NotedChild"), engine::ClassRegistry::Of<NotedChild>());
+    EXPECT_EQ(ReflectFunc::GetTypeFromAssembly("NoSuchClass"), nullptr);
+}
+
+TEST(ReflectFunc, CreateDelegateBindsARegisteredStaticFunctionOrSaysWhyNot) {
+    struct Case {
+        const char* name;
+        bool bFound;
+        const char* error;  // the one error line, or nullptr
+    };
+    const Case cases[] = {
+        {"NotedBase.Count", true, nullptr},
+        {"NoSuchClass.Count", false, "CreateDelegate fail: strClassName=NoSuchClass"},
+        {"Count", false, "CreateDelegate fail: strClassName="},
+        {"NotedBase.Missing", false, "CreateDelegate fail when GetMethod:NotedBase.Missing"},
+        {"NotedBase.Nothing", false, "CreateDelegate fail when CreateDelegate: NotedBase.Nothing"},
+    };
+    for (const Case& c : cases) {
+        testsupport::ErrorLog log;
+        engine::ClassRegistry::StaticFunction fn = ReflectFunc::CreateDelegate(c.name);
+        EXPECT_EQ(static_cast<bool>(fn), c.bFound) << c.name;
+        if (c.error) EXPECT_EQ(log.Texts(), std::vector<std::string>{c.error}) << c.name;
+        else EXPECT_TRUE(log.Texts().empty()) << c.name;
+        if (fn) {
+            const int before = g_nStaticCalls;
+            fn({});
+            EXPECT_EQ(g_nStaticCalls, before + 1);
+        }
+    }
+}
 
 TEST(ReflectFunc, StackTraceLinesFollowTheLineFormat) {
     std::string text = StackAtDepth(10, 0, 0);
@@ -96,6 +173,13 @@ TEST(ReflectFunc, FormatFrameSplitsSignatures) {
         {"Foo::operator bool() const", "e.cpp", 8, " Foo:operator bool() const(at e.cpp:8)\n"},
         {"Run()::{lambda()#1}::operator()() const", "f.cpp", 9,
          " Run()::{lambda()#1}:operator()() const(at f.cpp:9)\n"},
+        // The compiler's ABI tags are left out of names and return types.
+        {"Foo::Name[abi:cxx11]() const", "g.cpp", 3, " Foo:Name() const(at g.cpp:3)\n"},
+        {"std::__cxx11::basic_string<char> ns::Text[abi:cxx11](int)", "g.cpp", 4,
+         "basic_string<char> ns:Text(int)(at g.cpp:4)\n"},
+        {"ns::Reader::Read[abi:cxx11](std::string const&)::{lambda()#1}::operator()() const", "g.cpp", 5,
+         " ns::Reader::Read(std::string const&)::{lambda()#1}:operator()() const(at g.cpp:5)\n"},
+        {"Foo::Broken[abi:cxx11", "g.cpp", 6, " Foo:Broken[abi:cxx11(at g.cpp:6)\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReflectFunc::FormatFrame(c.signature, c.file, c.line), c.expected) << c.signature;

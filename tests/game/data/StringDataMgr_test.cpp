@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -130,4 +131,27 @@ TEST_F(StringDataMgrTest, LanguageIsReadAtEveryLookup) {
     EXPECT_EQ(StringDataMgr::GetString(StringDataMgr::MsgExitGameConfirm), "是否退出游戏？");
     Platform::SetLanguageTag("ja");
     EXPECT_EQ(StringDataMgr::GetString(StringDataMgr::MsgExitGameConfirm), "Are you sure to quit the game?");
+}
+
+TEST_F(StringDataMgrTest, TheDeviceLanguageItselfIsReadAtEveryLookup) {
+    // No tag set: the device's language (the LANG the platform reads) decides, call by call.
+    const char* saved = std::getenv("LANG");
+    const std::string strSaved = saved ? saved : "";
+    struct Case {
+        const char* lang;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"zh_CN.UTF-8", "是否退出游戏？"},
+        {"en_US.UTF-8", "Are you sure to quit the game?"},
+        {"zh_TW.UTF-8", "是否退出游戏？"},
+        {"ja_JP.UTF-8", "Are you sure to quit the game?"},
+    };
+    Platform::ClearLanguageTag();
+    for (const Case& c : cases) {
+        setenv("LANG", c.lang, 1);
+        EXPECT_EQ(StringDataMgr::GetString(StringDataMgr::MsgExitGameConfirm), c.expected) << c.lang;
+    }
+    if (saved) setenv("LANG", strSaved.c_str(), 1);
+    else unsetenv("LANG");
 }

@@ -11,8 +11,8 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Time.h"
-#include "engine/resources/Config.h"
 #include "engine/platform/Platform.h"
+#include "engine/resources/Config.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/HouseAdClient.h"
 #include "engine/services/ServiceClients.h"
