@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Worker.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
 #include "game/board/DlgCubeArray.h"
@@ -126,7 +127,7 @@ bool DlgCubeArray::RequestHint() {
     job->board = GetBoard();
     job->fDueAt = engine::Time::GetTime() + HINT_DELAY;
     m_hintJob = job;
-    std::thread([job] {
+    auto solve = [job] {
         SolveResult result = Solver::Solve(job->board);
         {
             const std::lock_guard<std::mutex> lock(job->mutex);
@@ -134,7 +135,10 @@ bool DlgCubeArray::RequestHint() {
             job->bDone = true;
         }
         job->done.notify_all();
-    }).detach();
+    };
+    // Where the platform runs no threads (the browser build) the answer is worked out here.
+    if (engine::Worker::UsesThreads()) std::thread(solve).detach();
+    else solve();
     return true;
 }
 
