@@ -40,7 +40,8 @@
     },
     locateFile: function (path) { return path; },
     setStatus: function (text) {
-      if (!text) return;
+      // A refused tab keeps saying so, whatever the download reports after it.
+      if (!text || Module.instanceLock === 'other') return;
       var m = text.match(/\((\d+(?:\.\d+)?)\/(\d+)\)/);
       if (m) {
         var share = Math.min(1, parseFloat(m[1]) / parseFloat(m[2]));
