@@ -102,7 +102,9 @@ void DlgCubeArray::ResetMoves() {
 // ---- [Hint] -----------------------------------------------------------------------------------
 
 namespace {
-constexpr int HEADLESS_HINT_WAIT_SECONDS = 10;
+// Long enough for the first 4 x 4 answer, whose pattern table is built on first use, on a slow or
+// instrumented build; the solver always ends.
+constexpr int HEADLESS_HINT_WAIT_SECONDS = 300;
 }  // namespace
 
 // One question to the solver. The worker thread holds the job too, so a board closed meanwhile
