@@ -37,7 +37,8 @@ void Button::Click() {
     if (!m_bInteractable || !IsActiveAndEnabled()) return;
     Ref<Button> self(this);
     auto globals = GlobalListeners();
-    for (auto& [id, fn] : globals) {
+    for (auto& entry : globals) {
+        auto& fn = entry.second;
         Guard::Run("click listener", [&] { fn(this); });
     }
     if (!m_strOnClick.empty() && self) {

@@ -124,7 +124,8 @@ void InputField::EndEdit() {
     if (!m_strOnEndEdit.empty()) GetNode()->SendMessageUpwards(m_strOnEndEdit, {text});
     if (!self) return;
     auto listeners = m_listEndEdit;
-    for (auto& [id, fn] : listeners) {
+    for (auto& entry : listeners) {
+        auto& fn = entry.second;
         Guard::Run("end-of-edit listener", [&] { fn(text); });
     }
 }

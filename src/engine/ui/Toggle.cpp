@@ -72,7 +72,8 @@ void Toggle::SetIsOn(bool on, bool notify) {
     if (!m_strOnValueChanged.empty()) GetNode()->SendMessageUpwards(m_strOnValueChanged, {on});
     if (!self) return;
     auto listeners = m_listListeners;
-    for (auto& [id, fn] : listeners) {
+    for (auto& entry : listeners) {
+        auto& fn = entry.second;
         Guard::Run("toggle listener", [&] { fn(on); });
     }
 }
