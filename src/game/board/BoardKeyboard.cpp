@@ -42,6 +42,12 @@ void BoardKeyboard::LearnCells(DlgCubeArray& board) {
 }
 
 void BoardKeyboard::OnFrame() {
+    using engine::Input;
+    using engine::KeyCode;
+    // Nothing to do on the frames of a touch player: no arrow pressed and no cursor to follow.
+    const bool arrow = Input::GetKeyDown(KeyCode::Left) || Input::GetKeyDown(KeyCode::Right) ||
+                       Input::GetKeyDown(KeyCode::Up) || Input::GetKeyDown(KeyCode::Down);
+    if (!arrow && !m_ring.IsShown()) return;
     auto* board = GetNode()->GetComponent<DlgCubeArray>();
     if (!board || !board->IsPlaying() || !BoardIsTopmost(*board)) {
         m_ring.Hide();
@@ -50,10 +56,8 @@ void BoardKeyboard::OnFrame() {
     LearnCells(*board);
     const int n = m_nGridSize;
     if (n <= 0 || m_cells.size() < static_cast<size_t>(n) * static_cast<size_t>(n)) return;
-    if (engine::Input::GetTouchCount() > 0) m_ring.Hide();
+    if (Input::GetTouchCount() > 0) m_ring.Hide();
 
-    using engine::Input;
-    using engine::KeyCode;
     const int dx = Input::GetKeyDown(KeyCode::Right) ? 1 : Input::GetKeyDown(KeyCode::Left) ? -1 : 0;
     const int dy = Input::GetKeyDown(KeyCode::Up) ? 1 : Input::GetKeyDown(KeyCode::Down) ? -1 : 0;
     if (dx == 0 && dy == 0) {
