@@ -1,10 +1,13 @@
 #include "engine/core/EngineLog.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -32,10 +35,18 @@ const char* LogTypeName(LogType type) {
 
 namespace {
 
+// One subscriber and the calls to it in progress, so that unsubscribing can wait them out.
+struct Slot {
+    explicit Slot(EngineLog::Subscriber f) : fn(std::move(f)) {}
+    EngineLog::Subscriber fn;
+    std::atomic<int> calls{0};
+    std::atomic<bool> removed{false};
+};
+
 struct LogState {
     std::shared_mutex lock;
     struct Entry {
-        std::shared_ptr<EngineLog::Subscriber> subscriber;
+        std::shared_ptr<Slot> subscriber;
         uint32_t stackLevels = EngineLog::ALL_LEVELS;
     };
     std::map<int, Entry> subscribers;
@@ -69,6 +80,8 @@ int Severity(LogType type) {
 }
 
 thread_local int t_dispatchDepth = 0;
+// The subscribers this thread is inside (a subscriber may log, or unsubscribe itself).
+thread_local std::vector<const Slot*> t_inside;
 
 const std::string& FrameText(const boost::stacktrace::frame& frame) {
     auto& state = State();
@@ -88,14 +101,26 @@ int EngineLog::Subscribe(Subscriber subscriber) {
     auto& state = State();
     std::unique_lock guard(state.lock);
     int id = state.nextId++;
-    state.subscribers[id] = {std::make_shared<Subscriber>(std::move(subscriber)), ALL_LEVELS};
+    state.subscribers[id] = {std::make_shared<Slot>(std::move(subscriber)), ALL_LEVELS};
     return id;
 }
 
 void EngineLog::Unsubscribe(int id) {
     auto& state = State();
-    std::unique_lock guard(state.lock);
-    state.subscribers.erase(id);
+    std::shared_ptr<Slot> slot;
+    {
+        std::unique_lock guard(state.lock);
+        auto it = state.subscribers.find(id);
+        if (it == state.subscribers.end()) return;
+        slot = std::move(it->second.subscriber);
+        state.subscribers.erase(it);
+    }
+    // Once this returns the subscriber is not running on another thread and will not be called
+    // again, so that whatever it captured may go. Its calls on this thread (it unsubscribed itself)
+    // are left to finish.
+    slot->removed.store(true);
+    const int own = static_cast<int>(std::count(t_inside.begin(), t_inside.end(), slot.get()));
+    while (slot->calls.load() > own) std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
 void EngineLog::SetStackLevels(int id, uint32_t levelMask) {
@@ -124,7 +149,7 @@ void EngineLog::Dispatch(LogType type, std::string_view text) {
     if (state.echo && Severity(type) <= state.echoLevel) {
         std::fprintf(stderr, "[%s] %.*s\n", LogTypeName(type), static_cast<int>(text.size()), text.data());
     }
-    std::vector<std::shared_ptr<Subscriber>> targets;
+    std::vector<std::shared_ptr<Slot>> targets;
     bool needStack = false;
     {
         std::shared_lock guard(state.lock);
@@ -167,10 +192,20 @@ void EngineLog::Dispatch(LogType type, std::string_view text) {
     }
     std::string message(text);
     for (auto& sub : targets) {
+        // Counted before the removal check, so that an Unsubscribe either sees this call or this
+        // call sees the removal.
+        sub->calls.fetch_add(1);
+        if (sub->removed.load()) {
+            sub->calls.fetch_sub(1);
+            continue;
+        }
+        t_inside.push_back(sub.get());
         // Subscribers guard themselves; a throw escaping one must not stop the others (and is not
         // logged: that would come back here).
         std::string ignored;
-        Guard::Try([&] { (*sub)(message, stack, type); }, ignored);
+        Guard::Try([&] { sub->fn(message, stack, type); }, ignored);
+        t_inside.pop_back();
+        sub->calls.fetch_sub(1);
     }
     --t_dispatchDepth;
 }

@@ -23,6 +23,8 @@ public:
     static constexpr std::string_view DISPATCH_MARKER = "engine::EngineLog::Dispatch";
 
     static int Subscribe(Subscriber subscriber);
+    // Returns once no other thread is inside the subscriber; it is not called again after that.
+    // Do not call it holding a lock the subscriber takes.
     static void Unsubscribe(int id);
     // The levels for which a subscriber needs the stack text (bit 1 << level; all by default).
     // An entry whose level no subscriber asks a stack for is delivered with an empty stack, which

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -67,4 +68,40 @@ TEST(EngineLog, SubscriberThatLogsDoesNotRecurseForever) {
     EngineLog::Log("start");
     EngineLog::Unsubscribe(id);
     EXPECT_EQ(calls, 2);  // the entry and the handler's own report, nothing deeper
+}
+
+// Unsubscribing while another thread is inside the subscriber waits for it to leave, so that what the
+// subscriber captured may be destroyed right after; a subscriber may also unsubscribe itself.
+TEST(EngineLog, UnsubscribeWaitsOutCallsOnOtherThreads) {
+    EngineLog::SetEchoToStderr(false);
+    std::atomic<bool> inside{false};
+    std::atomic<int> calls{0};
+    std::atomic<bool> stop{false};
+    int id = EngineLog::Subscribe([&](const std::string&, const std::string&, LogType) {
+        inside = true;
+        ++calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        inside = false;
+    });
+    std::thread logger([&] {
+        while (!stop) EngineLog::Log("tick");
+    });
+    while (calls.load() < 3) std::this_thread::yield();
+    EngineLog::Unsubscribe(id);
+    EXPECT_FALSE(inside.load());
+    const int after = calls.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(calls.load(), after);
+    stop = true;
+    logger.join();
+
+    int self = 0;
+    int selfId = 0;
+    selfId = EngineLog::Subscribe([&](const std::string&, const std::string&, LogType) {
+        ++self;
+        EngineLog::Unsubscribe(selfId);
+    });
+    EngineLog::Log("once");
+    EngineLog::Log("twice");
+    EXPECT_EQ(self, 1);
 }
