@@ -142,15 +142,25 @@ def DragLine(game, cubes, tile, line, cells, vertical, checks):
         y = top + side - (line + 0.5) * tile
         game.DragStart(round(x0), round(y))
         points = [(round(x0 + tile * 0.5), round(y)), (round(x0 + tile * cells), round(y))]
+    # The board applies no movement up to the frame that takes the press (nor during the lock-out
+    # after the last release): on a slow frame the line would trail the pointer. Move once it holds.
+    Check(harness.WaitFor(lambda: game.LayoutFile().get("board", {}).get("held"), 10.0, 0.02),
+          "the board did not take the press")
 
     def Shifted(image, amount):
-        # How far the band is from `before` moved along the drag by `amount` pixels.
+        # How far the band is from `before` moved along the drag by `amount` pixels, give or take one:
+        # the line's position is the sum of its per-frame moves in canvas units, and how the moves fell
+        # into frames decides on which side of a pixel edge it is drawn.
+        near = [int(round(amount)) + d for d in (-1, 0, 1)]
         if vertical:
-            return image.Diff(before, *band, dy=int(round(amount)), wrap=wrap)
-        return image.Diff(before, *band, dx=-int(round(amount)), wrap=wrap)
+            return min(image.Diff(before, *band, dy=a, wrap=wrap) for a in near)
+        return min(image.Diff(before, *band, dx=-a, wrap=wrap) for a in near)
 
     # Half a cell: the line follows the pointer, tiles wrap around the far edge, the rest stays.
+    # A starved game may show one frame for longer than WaitSettled looks: wait for the picture that
+    # is due (a game that never shows it fails the checks below on the last capture).
     game.DragTo(*points[0])
+    harness.WaitFor(lambda: Shifted(game.Capture(), tile * 0.5) < SAME, 10.0)
     middle = game.WaitSettled(wrap, label="mid-drag")
     half = Shifted(middle, tile * 0.5)
     checks[("column" if vertical else "row") + " mid-drag"] = (half, Shifted(middle, 0))
@@ -164,6 +174,7 @@ def DragLine(game, cubes, tile, line, cells, vertical, checks):
     game.DragTo(*points[1])
     game.DragEnd()
     game.WaitChange(middle, wrap, SAME)
+    harness.WaitFor(lambda: Shifted(game.Capture(), tile * round(cells)) < SAME, 10.0)
     after = game.WaitSettled(wrap, label="after-snap")
     moved = Shifted(after, tile * round(cells))
     checks[("column" if vertical else "row") + " snapped"] = (moved, Shifted(after, 0))

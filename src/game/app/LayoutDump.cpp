@@ -70,10 +70,13 @@ std::string LayoutDump::Describe() {
     }
     nlohmann::json out{{"screen", {screen.x, screen.y}}, {"dialogs", std::move(dialogs)}};
     // The board being played, for drivers that solve it from outside: the home cell of the tile in
-    // each cell (row 0 at the bottom, row-major) and the keyboard cursor.
+    // each cell (row 0 at the bottom, row-major), the keyboard cursor, and whether a press holds a
+    // line (movement before that frame is not applied, so a driver waits for it before moving).
     DlgCubeArray* board = VarnelUI::UIManager::Instance().GetDialog<DlgCubeArray>();
     if (board && board->IsPlaying() && !board->IsAligning()) {
-        nlohmann::json state{{"size", board->GetGridSize()}, {"tiles", board->GetBoard().m_listHome}};
+        nlohmann::json state{{"size", board->GetGridSize()},
+                             {"tiles", board->GetBoard().m_listHome},
+                             {"held", board->IsCubeSelected()}};
         if (const auto* keys = board->GetNode()->GetComponent<BoardKeyboard>())
             state["cursor"] = {keys->GetCursor().first, keys->GetCursor().second};
         out["board"] = std::move(state);
