@@ -11,11 +11,19 @@
 #include "engine/core/EngineState.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/WorldCamera.h"
 #include "engine/resources/NodeTemplate.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -36,9 +44,22 @@ Sequence WaitLong() { co_await WaitSeconds(100); }
 // `read` tells which one the current state holds ("" for none).
 struct Probe {
     const char* name;
-    std::function<void(const std::string& marker)> leave;
+    std::function<void(const std::string& marker)> leave;  // may be empty: another probe's leave serves
     std::function<std::string()> read;
 };
+
+std::string SomeIf(bool any) { return any ? "some" : ""; }
+
+// A node in the current scene with one of each component that registers itself.
+void LeaveRegisteredObjects(const std::string& marker) {
+    Node* node = Node::Create("Registered " + marker);
+    node->AddComponent<Canvas>();
+    node->AddComponent<GraphicRaycaster>();
+    node->AddComponent<EventSystem>();
+    node->AddComponent<BoxCollider>();
+    node->AddComponent<SpriteRenderer>();
+    WorldCamera::SetMain(node->AddComponent<Camera>());
+}
 
 std::vector<Probe> Probes(const std::string& folder) {
     auto markerOf = [](float scale) -> std::string { return scale == 0.25f ? "detached" : scale == 0.5f ? "first" : ""; };
@@ -54,14 +75,21 @@ std::vector<Probe> Probes(const std::string& folder) {
              PlayerPrefs::SetString("probe", m);
          },
          [] { return PlayerPrefs::GetString("probe"); }},
+        {"canvas list", LeaveRegisteredObjects, [] { return SomeIf(!Canvas::GetAll().empty()); }},
+        {"raycaster list", {}, [] { return SomeIf(!GraphicRaycaster::All().empty()); }},
+        {"event systems", {}, [] { return SomeIf(EventSystem::Current() != nullptr); }},
+        {"collider list", {}, [] { return SomeIf(!Collider::GetAll().empty()); }},
+        {"sprite renderer list", {}, [] { return SomeIf(!SpriteRenderer::GetAll().empty()); }},
+        {"render passes", {}, [] { return SomeIf(RenderQueue::Count() > 0); }},
+        {"main camera", {}, [] { return SomeIf(WorldCamera::GetMain() != nullptr); }},
     };
 }
 
 }  // namespace
 
 // Two engines one after the other: each has a state of its own, the first one's tweens, sequences,
-// queued input, cached resources, clocks, preference store and active scene are gone when it
-// ends, and neither sees what was made while no engine ran.
+// queued input, cached resources, clocks, preference store, active scene and registered objects
+// are gone when it ends, and neither sees what was made while no engine ran.
 TEST(EngineStateTest, TwoEnginesOneAfterTheOtherShareNoState) {
     testsupport::TempDir data;
     testsupport::TempDir elsewhere;
@@ -69,9 +97,10 @@ TEST(EngineStateTest, TwoEnginesOneAfterTheOtherShareNoState) {
     Platform::ClearQuit();
     const char* const TEMPLATE = "UIPrefabs/DlgConfirm";
     const std::vector<Probe> probes = Probes(elsewhere.Path());
-    for (const Probe& probe : probes) probe.leave("detached");
     Scene looseScene;  // made with no engine: the detached state's active scene
     ASSERT_EQ(Scene::Active(), &looseScene);
+    for (const Probe& probe : probes)
+        if (probe.leave) probe.leave("detached");
 
     // With no engine: a template in the detached state's cache and a touch queued there.
     std::shared_ptr<const NodeTemplate> detached = Resources::LoadTemplate(TEMPLATE);
@@ -96,7 +125,8 @@ TEST(EngineStateTest, TwoEnginesOneAfterTheOtherShareNoState) {
         for (const Probe& probe : probes)
             EXPECT_EQ(probe.read(), "") << probe.name << ": the engine saw the value left with no engine running";
         EXPECT_EQ(Scene::Active(), &first.GetScene());
-        for (const Probe& probe : probes) probe.leave("first");
+        for (const Probe& probe : probes)
+            if (probe.leave) probe.leave("first");
 
         first.RunFrame();
         EXPECT_EQ(Input::GetTouchCount(), 0) << "a touch queued with no engine running reached the engine";
