@@ -15,6 +15,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldCamera.h"
@@ -85,6 +86,19 @@ std::string FontMarker() {
     return "";
 }
 
+// One recorded frame of one fill on a renderer of its own.
+void RecordAFrame(const std::string&) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    ASSERT_TRUE(renderer) << SDL_GetError();
+    DrawList::BeginFrame(renderer, {8, 8}, true);
+    DrawList::Fill(renderer, nullptr, {10, 20, 30, 255}, SDL_BLENDMODE_NONE);
+    DrawList::EndFrame();
+    DrawList::ReleaseRenderer(renderer);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
 std::vector<Probe> Probes(const std::string& folder) {
     auto markerOf = [](float scale) -> std::string { return scale == 0.25f ? "detached" : scale == 0.5f ? "first" : ""; };
     return {
@@ -119,6 +133,7 @@ std::vector<Probe> Probes(const std::string& folder) {
              FontCache::SetFontFile(folder + "/" + m + ".ttc");
          },
          FontMarker},
+        {"draw list's last frame", RecordAFrame, [] { return SomeIf(DrawList::GetLastCommandCount() > 0); }},
     };
 }
 
@@ -126,7 +141,7 @@ std::vector<Probe> Probes(const std::string& folder) {
 
 // Two engines one after the other: each has a state of its own, the first one's tweens, sequences,
 // queued input, cached resources, clocks, preference store, active scene, registered objects,
-// click listeners, clipboard text and fonts are gone when it ends, and neither sees what was made
+// click listeners, clipboard text, fonts and recorded frames are gone when it ends, and neither sees what was made
 // while no engine ran.
 TEST(EngineStateTest, TwoEnginesOneAfterTheOtherShareNoState) {
     testsupport::TempDir data;
