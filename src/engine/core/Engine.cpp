@@ -77,7 +77,6 @@ void Engine::Shutdown() {
     m_state.reset();          // tweens, sequences, input, the resource cache: gone with this engine
     AudioDevice::Close(!m_config.processEndsAtShutdown);
     m_backend.reset();
-    DrawList::Invalidate();
     if (m_bOwnsSdl) {
         IMG_Quit();
         if (TTF_WasInit()) TTF_Quit();

@@ -15,14 +15,18 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldCamera.h"
 #include "engine/resources/NodeTemplate.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
+#include "engine/services/Clipboard.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FontCache.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "support/TempDir.h"
 
@@ -61,6 +65,40 @@ void LeaveRegisteredObjects(const std::string& marker) {
     WorldCamera::SetMain(node->AddComponent<Camera>());
 }
 
+// Which state's listener heard a click of a new button in the current scene.
+std::string& Heard() {
+    static std::string heard;
+    return heard;
+}
+int s_nDetachedListener = 0;
+
+std::string ClickAButton() {
+    Heard().clear();
+    Node::Create("Probe button")->AddComponent<Button>()->Click();
+    return Heard();
+}
+
+// The marker in the name of the font file the cache would open ("" for the usual one).
+std::string FontMarker() {
+    const std::string file = FontCache::FindFontFile();
+    for (const char* marker : {"detached", "first"})
+        if (file.find(std::string("/") + marker + ".ttc") != std::string::npos) return marker;
+    return "";
+}
+
+// One recorded frame of one fill on a renderer of its own.
+void RecordAFrame(const std::string&) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    ASSERT_TRUE(renderer) << SDL_GetError();
+    DrawList::BeginFrame(renderer, {8, 8}, true);
+    DrawList::Fill(renderer, nullptr, {10, 20, 30, 255}, SDL_BLENDMODE_NONE);
+    DrawList::EndFrame();
+    DrawList::ReleaseRenderer(renderer);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
 std::vector<Probe> Probes(const std::string& folder) {
     auto markerOf = [](float scale) -> std::string { return scale == 0.25f ? "detached" : scale == 0.5f ? "first" : ""; };
     return {
@@ -82,14 +120,29 @@ std::vector<Probe> Probes(const std::string& folder) {
         {"sprite renderer list", {}, [] { return SomeIf(!SpriteRenderer::GetAll().empty()); }},
         {"render passes", {}, [] { return SomeIf(RenderQueue::Count() > 0); }},
         {"main camera", {}, [] { return SomeIf(WorldCamera::GetMain() != nullptr); }},
+        {"button click listeners",
+         [](const std::string& m) {
+             const int id = Button::AddGlobalClickListener([m](Button*) { Heard() = m; });
+             if (m == "detached") s_nDetachedListener = id;
+         },
+         ClickAButton},
+        {"clipboard", [](const std::string& m) { Clipboard::SetText(m); }, [] { return Clipboard::GetText(); }},
+        {"font file",
+         [folder](const std::string& m) {
+             testsupport::WriteFile(folder + "/" + m + ".ttc", "");
+             FontCache::SetFontFile(folder + "/" + m + ".ttc");
+         },
+         FontMarker},
+        {"draw list's last frame", RecordAFrame, [] { return SomeIf(DrawList::GetLastCommandCount() > 0); }},
     };
 }
 
 }  // namespace
 
 // Two engines one after the other: each has a state of its own, the first one's tweens, sequences,
-// queued input, cached resources, clocks, preference store, active scene and registered objects
-// are gone when it ends, and neither sees what was made while no engine ran.
+// queued input, cached resources, clocks, preference store, active scene, registered objects,
+// click listeners, clipboard text, fonts and recorded frames are gone when it ends, and neither sees what was made
+// while no engine ran.
 TEST(EngineStateTest, TwoEnginesOneAfterTheOtherShareNoState) {
     testsupport::TempDir data;
     testsupport::TempDir elsewhere;
@@ -164,6 +217,9 @@ TEST(EngineStateTest, TwoEnginesOneAfterTheOtherShareNoState) {
     EXPECT_EQ(Scene::Active(), &looseScene);
     PlayerPrefs::Close();
     Time::Reset();
+    Button::RemoveGlobalClickListener(s_nDetachedListener);
+    Clipboard::SetText("");
+    FontCache::SetFontFile("");
     EXPECT_EQ(Resources::LoadTemplate(TEMPLATE), detached);
     InputState::Get().Clear();
     Resources::ClearCache();
