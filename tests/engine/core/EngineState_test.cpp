@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/core/EngineState.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/net/UrlLoader.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -65,17 +67,32 @@ void LeaveRegisteredObjects(const std::string& marker) {
     WorldCamera::SetMain(node->AddComponent<Camera>());
 }
 
-// Which state's listener heard a click of a new button in the current scene.
-std::string& Heard() {
-    static std::string heard;
-    return heard;
+// Which state's callback was called last, by what it listens to.
+std::string& Heard(const std::string& what) {
+    static std::map<std::string, std::string> heard;
+    return heard[what];
 }
 int s_nDetachedListener = 0;
 
+// A click of a new button in the current scene.
 std::string ClickAButton() {
-    Heard().clear();
+    Heard("click").clear();
     Node::Create("Probe button")->AddComponent<Button>()->Click();
-    return Heard();
+    return Heard("click");
+}
+
+// A file load whose completion waits for the next delivery.
+void LeaveALoad(const std::string& folder, const std::string& marker) {
+    testsupport::WriteFile(folder + "/" + marker + ".txt", marker);
+    UrlLoader::Load("file://" + folder + "/" + marker + ".txt")->OnComplete([marker](UrlLoader&) {
+        Heard("load") = marker;
+    });
+}
+
+std::string DeliverLoads() {
+    Heard("load").clear();
+    UrlLoader::PollAll();
+    return Heard("load");
 }
 
 // The marker in the name of the font file the cache would open ("" for the usual one).
@@ -122,7 +139,7 @@ std::vector<Probe> Probes(const std::string& folder) {
         {"main camera", {}, [] { return SomeIf(WorldCamera::GetMain() != nullptr); }},
         {"button click listeners",
          [](const std::string& m) {
-             const int id = Button::AddGlobalClickListener([m](Button*) { Heard() = m; });
+             const int id = Button::AddGlobalClickListener([m](Button*) { Heard("click") = m; });
              if (m == "detached") s_nDetachedListener = id;
          },
          ClickAButton},
@@ -133,6 +150,7 @@ std::vector<Probe> Probes(const std::string& folder) {
              FontCache::SetFontFile(folder + "/" + m + ".ttc");
          },
          FontMarker},
+        {"URL loads", [folder](const std::string& m) { LeaveALoad(folder, m); }, DeliverLoads},
         {"draw list's last frame", RecordAFrame, [] { return SomeIf(DrawList::GetLastCommandCount() > 0); }},
     };
 }
@@ -141,7 +159,7 @@ std::vector<Probe> Probes(const std::string& folder) {
 
 // Two engines one after the other: each has a state of its own, the first one's tweens, sequences,
 // queued input, cached resources, clocks, preference store, active scene, registered objects,
-// click listeners, clipboard text, fonts and recorded frames are gone when it ends, and neither sees what was made
+// click listeners, clipboard text, fonts, URL loads and recorded frames are gone when it ends, and neither sees what was made
 // while no engine ran.
 TEST(EngineStateTest, TwoEnginesOneAfterTheOtherShareNoState) {
     testsupport::TempDir data;
@@ -178,11 +196,10 @@ TEST(EngineStateTest, TwoEnginesOneAfterTheOtherShareNoState) {
         for (const Probe& probe : probes)
             EXPECT_EQ(probe.read(), "") << probe.name << ": the engine saw the value left with no engine running";
         EXPECT_EQ(Scene::Active(), &first.GetScene());
-        for (const Probe& probe : probes)
-            if (probe.leave) probe.leave("first");
-
         first.RunFrame();
         EXPECT_EQ(Input::GetTouchCount(), 0) << "a touch queued with no engine running reached the engine";
+        for (const Probe& probe : probes)
+            if (probe.leave) probe.leave("first");
 
         Node* node = Node::Create("Host");
         Tween::Scale(node, {2, 2, 2}, 100);
