@@ -17,7 +17,10 @@
 //                               the bare program copying frames with the game's renderer
 //
 // Both renderers SDL offers here are measured (SDL_RENDER_DRIVER=opengl and =software, game and
-// bare alike); the figures are those of the renderer the game chooses by itself, printed first.
+// bare alike); the figures are those of the renderer the game chooses by itself, printed first,
+// beside the bare program with that renderer and that way of putting the window surface on the
+// screen (SDL_FRAMEBUFFER_ACCELERATION=0 when the game chose software drawing for itself).
+// "presented": the share of the window the game's presents send to the X server.
 // Also printed: the X server's CPU per frame (its share of presenting, not in the process CPU),
 // heap allocations per frame (operator new and malloc-level calls, the driver's included), and the
 // SDL draw calls per frame.
@@ -66,16 +69,24 @@ engine::EngineConfig WindowConfig(int width, int height) {
     return config;
 }
 
+// How a software renderer's window surface reaches the X server: "direct" (shared memory) or
+// "texture" (SDL's default: uploaded to an OpenGL texture and drawn each present).
+const char* Framebuffer() {
+    const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    return hint && (*hint == '0' || SDL_strcasecmp(hint, "false") == 0) ? "direct" : "texture";
+}
+
 const char* RendererName(engine::Engine& engine) {
     SDL_RendererInfo info{};
     if (!engine.GetRenderer() || SDL_GetRendererInfo(engine.GetRenderer(), &info) != 0) return "none";
     return info.name;
 }
 
-double LastWait(engine::Engine& engine) {
-    auto* window = dynamic_cast<engine::WindowBackend*>(&engine.GetBackend());
-    return window ? window->GetLastWaitSeconds() : 0;
+engine::WindowBackend* Window(engine::Engine& engine) {
+    return dynamic_cast<engine::WindowBackend*>(&engine.GetBackend());
 }
+
+double LastWait(engine::Engine& engine) { return Window(engine) ? Window(engine)->GetLastWaitSeconds() : 0; }
 
 int ChildDrag(int width, int height, int frames) {
     const std::string folder = bench::MakeTempFolder("tilvana-window-bench");
@@ -90,7 +101,7 @@ int ChildDrag(int width, int height, int frames) {
                 engine.RunFrame();
             }
             std::vector<double> cpu, wall;
-            double draws = 0;
+            double draws = 0, presented = 0;
             bench::StartCounting();
             // A frame's CPU runs from one frame start to the next (a driver may finish its work during
             // the wait); its wall time leaves out the wait.
@@ -104,13 +115,17 @@ int ChildDrag(int width, int height, int frames) {
                 cpu.push_back(c1 - c0);
                 c0 = c1;
                 draws += engine::DrawList::GetLastSubmitCount();
+                if (Window(engine)) presented += static_cast<double>(Window(engine)->GetLastPresentPixels());
             }
             const bench::AllocCounts allocs = bench::StopCounting();
             if (game.IsHoldingDrag()) {
-                std::printf("renderer %s cpu_ms %.3f wall_ms %.3f wall_p99_ms %.3f news %.2f mallocs %.2f draws %.1f\n",
-                            RendererName(engine), bench::Median(cpu) * 1e3, bench::Median(wall) * 1e3,
-                            bench::Quantile(wall, 0.99) * 1e3, static_cast<double>(allocs.news) / frames,
-                            static_cast<double>(allocs.mallocs) / frames, draws / frames);
+                std::printf(
+                    "renderer %s cpu_ms %.3f wall_ms %.3f wall_p99_ms %.3f news %.2f mallocs %.2f draws %.1f "
+                    "presented %.3f framebuffer %s\n",
+                    RendererName(engine), bench::Median(cpu) * 1e3, bench::Median(wall) * 1e3,
+                    bench::Quantile(wall, 0.99) * 1e3, static_cast<double>(allocs.news) / frames,
+                    static_cast<double>(allocs.mallocs) / frames, draws / frames,
+                    presented / frames / (static_cast<double>(width) * height), Framebuffer());
                 status = 0;
             } else {
                 std::fprintf(stderr, "window_bench: the drag did not hold\n");
@@ -139,8 +154,8 @@ int ChildIdle(int width, int height, double seconds) {
                 ++frames;
             }
             const double wall = bench::WallNow() - w0;
-            std::printf("renderer %s cpu_ms_per_s %.3f frames %d\n", RendererName(engine),
-                        (bench::ProcessCpuNow() - c0) / wall * 1e3, frames);
+            std::printf("renderer %s cpu_ms_per_s %.3f frames %d framebuffer %s\n", RendererName(engine),
+                        (bench::ProcessCpuNow() - c0) / wall * 1e3, frames, Framebuffer());
             status = 0;
         }
     }
@@ -211,8 +226,12 @@ struct Child {
     long maxRssKb = 0;
 };
 
-// Runs a child with SDL_RENDER_DRIVER = `renderer` (empty: SDL's and the game's own choice).
-Child RunProcess(const std::vector<std::string>& args, const std::string& renderer) {
+// Runs a child with SDL_RENDER_DRIVER = `renderer` (empty: SDL's and the game's own choice) and,
+// when `framebuffer` is "direct", SDL_FRAMEBUFFER_ACCELERATION = 0 (the window surface as the game
+// chose it for itself: a bare reference with the game's own renderer puts its frames on the screen
+// the same way).
+Child RunProcess(const std::vector<std::string>& args, const std::string& renderer,
+                 const std::string& framebuffer = "") {
     Child child;
     int fds[2];
     if (pipe(fds) != 0) return child;
@@ -224,6 +243,7 @@ Child RunProcess(const std::vector<std::string>& args, const std::string& render
         HoldToTwoCores();
         if (renderer.empty()) unsetenv("SDL_RENDER_DRIVER");
         else setenv("SDL_RENDER_DRIVER", renderer.c_str(), 1);
+        if (framebuffer == "direct") setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -245,8 +265,9 @@ Child RunProcess(const std::vector<std::string>& args, const std::string& render
 }
 
 // Its standard output; empty when it failed.
-std::string RunChild(const std::vector<std::string>& args, const std::string& renderer) {
-    Child child = RunProcess(args, renderer);
+std::string RunChild(const std::vector<std::string>& args, const std::string& renderer,
+                     const std::string& framebuffer = "") {
+    Child child = RunProcess(args, renderer, framebuffer);
     return child.ok ? child.out : std::string();
 }
 
@@ -264,6 +285,10 @@ std::map<std::string, std::string> Fields(const std::string& line) {
     for (std::size_t i = 0; i + 1 < words.size(); i += 2) out[words[i]] = words[i + 1];
     return out;
 }
+std::string Text(const std::map<std::string, std::string>& fields, const char* key) {
+    auto it = fields.find(key);
+    return it == fields.end() ? std::string() : it->second;
+}
 double Number(const std::map<std::string, std::string>& fields, const char* key) {
     auto it = fields.find(key);
     return it == fields.end() ? 0 : std::atof(it->second.c_str());
@@ -278,7 +303,8 @@ struct DragPair {
     bool ok = false;
     std::string renderer;
     double cpu = 0, wall = 0, p99 = 0, bareCpu = 0, bareWall = 0, bareP99 = 0;
-    double news = 0, mallocs = 0, draws = 0, xCpuGame = 0, xCpuBare = 0;
+    double news = 0, mallocs = 0, draws = 0, xCpuGame = 0, xCpuBare = 0, presented = 0;
+    std::string framebuffer;
 };
 
 DragPair MeasureDrag(const std::string& bare, const std::string& renderer, int width, int height, int frames,
@@ -288,12 +314,15 @@ DragPair MeasureDrag(const std::string& bare, const std::string& renderer, int w
     const double x0 = CpuOfProcess(xvfb);
     const auto game = Fields(RunChild({SelfPath(), "--child-drag", w, h, f}, renderer));
     const double x1 = CpuOfProcess(xvfb);
-    const auto reference = Fields(RunChild({bare, w, h, "--copy", f}, renderer));
+    // The reference draws with the renderer the game drew with, its frames reaching the screen the same way.
+    const auto reference = Fields(RunChild({bare, w, h, "--copy", f}, Text(game, "renderer"), Text(game, "framebuffer")));
     const double x2 = CpuOfProcess(xvfb);
     pair.ok = game.count("cpu_ms") && reference.count("cpu_ms");
     pair.renderer = game.count("renderer") ? game.at("renderer") : "?";
+    pair.framebuffer = Text(game, "framebuffer");
     pair.cpu = Number(game, "cpu_ms"), pair.wall = Number(game, "wall_ms"), pair.p99 = Number(game, "wall_p99_ms");
     pair.news = Number(game, "news"), pair.mallocs = Number(game, "mallocs"), pair.draws = Number(game, "draws");
+    pair.presented = Number(game, "presented");
     pair.bareCpu = Number(reference, "cpu_ms"), pair.bareWall = Number(reference, "wall_ms");
     pair.bareP99 = Number(reference, "wall_p99_ms");
     // The X server's CPU over each child's whole run, per measured frame (start-up included: an upper bound).
@@ -344,7 +373,7 @@ int main(int argc, char** argv) {
     std::printf("8 x 8 row drag, %d frames per run, two cores; ms per frame (median, p99 of wall):\n", frames);
     std::printf(
         "  renderer            size        game cpu  wall    p99   | bare cpu  wall    p99   | "
-        "ratio cpu wall | X cpu game bare | new/frame malloc/frame draws/frame\n");
+        "ratio cpu wall | X cpu game bare | new/frame malloc/frame draws/frame | presented\n");
     std::map<std::string, DragPair> chosen;  // by size, the game's own choice
     for (const char* renderer : renderers) {
         for (const auto& size : sizes) {
@@ -358,9 +387,10 @@ int main(int argc, char** argv) {
             }
             std::printf(
                 "  %-19s %4dx%-5d  %6.2f  %6.2f %6.2f | %6.2f  %6.2f %6.2f | %8.2f %5.2f | %6.2f %6.2f | "
-                "%9.2f %12.2f %11.1f\n",
+                "%9.2f %12.2f %11.1f | %4.1f %% %s\n",
                 label.c_str(), size[0], size[1], d.cpu, d.wall, d.p99, d.bareCpu, d.bareWall, d.bareP99,
-                d.cpu / d.bareCpu, d.wall / d.bareWall, d.xCpuGame, d.xCpuBare, d.news, d.mallocs, d.draws);
+                d.cpu / d.bareCpu, d.wall / d.bareWall, d.xCpuGame, d.xCpuBare, d.news, d.mallocs, d.draws,
+                d.presented * 100, d.framebuffer.c_str());
         }
     }
 
@@ -370,12 +400,14 @@ int main(int argc, char** argv) {
     for (const char* renderer : renderers) {
         const std::string secs = std::to_string(idleSeconds);
         const auto game = Fields(RunChild({SelfPath(), "--child-idle", "540", "960", secs}, renderer));
-        const auto reference = Fields(RunChild({bare, "540", "960", "--idle", secs}, renderer));
+        const auto reference =
+            Fields(RunChild({bare, "540", "960", "--idle", secs}, Text(game, "renderer"), Text(game, "framebuffer")));
         const double ours = Number(game, "cpu_ms_per_s"), theirs = Number(reference, "cpu_ms_per_s");
         const bool ok = ours > 0 && theirs > 0;
-        std::printf("  %-12s = %-9s game %7.2f (%4.0f frames/s)  bare (one present a second) %6.2f  ratio %.2f\n",
-                    *renderer ? renderer : "(own choice)", game.count("renderer") ? game.at("renderer").c_str() : "?",
-                    ours, Number(game, "frames") / idleSeconds, theirs, ok ? ours / theirs : 0);
+        std::printf(
+            "  %-12s = %-9s %-7s game %7.2f (%4.0f frames/s)  bare (one present a second) %6.2f  ratio %.2f\n",
+            *renderer ? renderer : "(own choice)", game.count("renderer") ? game.at("renderer").c_str() : "?",
+            Text(game, "framebuffer").c_str(), ours, Number(game, "frames") / idleSeconds, theirs, ok ? ours / theirs : 0);
         if (!*renderer) idleOk = ok, idleRatio = ok ? ours / theirs : 0;
     }
     // Start-up: fork to the end of `tilvana --frames 1` (the first presented title frame, and exit)
@@ -403,6 +435,8 @@ int main(int argc, char** argv) {
     const bool played = round.ok && std::filesystem::exists(data + "/ScreenShot.png");
     std::filesystem::remove_all(data);
     const std::string ourRenderer = chosen["720"].ok ? chosen["720"].renderer : "";
+    // (SDL's own way to the screen for the window surface: the reference of the memory figure stays
+    // the program with OpenGL loaded, as the game still loads it for its renderer check.)
     const Child bareRound = RunProcess({bare, "540", "960", "--copy", "600"}, ourRenderer);
     std::printf("peak resident memory: self-played 8 x 8 round in the window %.1f MB (%s), bare program (%s) %.1f MB\n",
                 round.maxRssKb / 1024.0, played ? "round finished" : "round NOT finished", ourRenderer.c_str(),

@@ -44,8 +44,6 @@ Engine::Engine(const EngineConfig& config) : m_config(config), m_state(std::make
         EngineLog::Error("Engine: the backend could not start");
         return;
     }
-    Time::Reset();
-    InputState::Get().Clear();
     PlayerPrefs::OpenDefault();
     m_scene = std::make_unique<Scene>();
     Scene::SetActive(m_scene.get());
@@ -75,10 +73,10 @@ void Engine::Shutdown() {
     Object::FlushDestroyed();
     PlayerPrefs::Close();  // the save of a clean shutdown
     Resources::ClearCache();
-    m_state.reset();  // tweens, sequences, input, the resource cache: gone with this engine
+    m_state->DestroyParts();  // while still current: a part that goes finds this engine's others
+    m_state.reset();          // tweens, sequences, input, the resource cache: gone with this engine
     AudioDevice::Close(!m_config.processEndsAtShutdown);
     m_backend.reset();
-    DrawList::Invalidate();
     if (m_bOwnsSdl) {
         IMG_Quit();
         if (TTF_WasInit()) TTF_Quit();

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-EngineState::~EngineState() {
+EngineState::~EngineState() { DestroyParts(); }
+
+void EngineState::DestroyParts() {
     // Reverse order of making: a part made later may use one made earlier while it goes. A part
     // made again while another goes is destroyed in turn.
     while (true) {

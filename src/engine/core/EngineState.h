@@ -44,9 +44,12 @@ public:
 
     // How many parts have been made in this state.
     std::size_t PartCount() const;
+    // Destroys the parts now, in reverse order of making (the engine does it while this state is
+    // still the current one, so a part that goes may still use the facades of this engine).
+    void DestroyParts();
 
 private:
-    static constexpr std::size_t MAX_PARTS = 16;
+    static constexpr std::size_t MAX_PARTS = 48;
 
     // One slot number per part type, the same in every state.
     template <class T>

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/EngineState.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Strings.h"
 #include "engine/platform/HttpTransfer.h"
@@ -46,10 +47,8 @@ struct UrlLoaderRegistry {
         listDeliver.clear();
     }
 
-    static UrlLoaderRegistry& Get() {
-        static UrlLoaderRegistry registry;
-        return registry;
-    }
+    // The running engine's loads: cancelled and released with its state.
+    static UrlLoaderRegistry& Get() { return EngineState::Current().Get<UrlLoaderRegistry>(); }
 
     void Queue(const std::shared_ptr<UrlLoader>& loader) {
         if (loader->m_bQueued) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/EngineState.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -10,10 +11,11 @@ namespace engine {
 TILVANA_REGISTER_CLASS(Collider, void, [](ClassBuilder<Collider>&) {});
 
 namespace {
-std::vector<Collider*>& Colliders() {
-    static std::vector<Collider*> list;
-    return list;
-}
+// The running engine's colliders.
+struct ColliderList {
+    std::vector<Collider*> list;
+};
+std::vector<Collider*>& Colliders() { return EngineState::Current().Get<ColliderList>().list; }
 }  // namespace
 
 // Registered from construction to deletion, so colliders of templates and of nodes that are

@@ -97,6 +97,10 @@ bool WindowBackend::Init(const EngineConfig& config) {
             EngineLog::Log("WindowBackend: OpenGL draws on the CPU here (" + rasteriser +
                             "): SDL's software renderer is used instead");
             SDL_DestroyRenderer(m_renderer);
+            // The window's surface goes to the X server as it is: SDL would otherwise put it on
+            // the screen through an OpenGL texture each frame, drawn by that same rasteriser
+            // (SDL_FRAMEBUFFER_ACCELERATION in the environment still decides).
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
         }
     }
@@ -208,19 +212,54 @@ void WindowBackend::PollEvents() {
 }
 
 void WindowBackend::Present() {
-    if (m_renderer) SDL_RenderPresent(m_renderer);
+    m_bPresented = true;
+    if (!m_renderer) return;
+    // SDL's software renderer draws into the window's surface, which keeps its picture: only the
+    // area drawn again goes to the screen (a moved row instead of the whole window).
+    const SDL_Rect damage = DrawList::GetLastDamage();
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSizeInPixels(m_window, &windowW, &windowH);
+    const Vec2 output = GetScreenSize();
+    if (m_bKeepsFrame && !DrawList::WasLastFrameFull() && damage.w > 0 && damage.h > 0 &&
+        static_cast<int>(output.x) == windowW && static_cast<int>(output.y) == windowH) {
+        SDL_RenderFlush(m_renderer);
+        m_nLastPresentPixels = static_cast<int64_t>(damage.w) * damage.h;
+        if (SDL_UpdateWindowSurfaceRects(m_window, &damage, 1) == 0) return;
+    }
+    m_nLastPresentPixels = static_cast<int64_t>(output.x) * static_cast<int64_t>(output.y);
+    SDL_RenderPresent(m_renderer);
+}
+
+double WindowBackend::FrameInterval(int stillFrames) {
+    if (stillFrames < STILL_FRAMES_BEFORE_SLOWING) return 1.0 / 60.0;
+    return stillFrames < STILL_FRAMES_BEFORE_RESTING ? 1.0 / 30.0 : 1.0 / 10.0;
 }
 
 float WindowBackend::NextFrameTime() {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t now = SDL_GetPerformanceCounter();
-    double seconds = static_cast<double>(now - m_lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
-    // Without vsync (or a renderer that ignores it) cap at about 60 frames a second.
+    double seconds = static_cast<double>(now - m_lastCounter) / frequency;
+    m_nStillFrames = m_bPresented ? 0 : m_nStillFrames + 1;
+    m_bPresented = false;
+    // Without vsync (or a renderer that ignores it) cap at about 60 frames a second. While nothing
+    // is drawn the frames come less often (what only time changes, a countdown's text, shows that
+    // much later), and an event (a touch, a key, the window shown again) ends the wait at once: it
+    // is left queued for the next PollEvents.
+    const double interval = FrameInterval(m_nStillFrames);
     m_fLastWait = 0;
-    if (seconds < 1.0 / 62.0) {
+    if (seconds < interval * (60.0 / 62.0)) {
         const double before = seconds;
-        SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - seconds) * 1000.0));
+        const auto ms = static_cast<int>((interval - seconds) * 1000.0);
+        if (m_nStillFrames >= STILL_FRAMES_BEFORE_SLOWING) {
+            SDL_WaitEventTimeout(nullptr, ms);
+            // The wait leaves SDL's end-of-poll marker queued, ahead of what arrives later: the next
+            // PollEvents would stop at it and read the events only a frame later.
+            SDL_FlushEvent(SDL_POLLSENTINEL);
+        } else {
+            SDL_Delay(static_cast<Uint32>(ms));
+        }
         now = SDL_GetPerformanceCounter();
-        seconds = static_cast<double>(now - m_lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
+        seconds = static_cast<double>(now - m_lastCounter) / frequency;
         m_fLastWait = seconds - before;
     }
     m_lastCounter = now;

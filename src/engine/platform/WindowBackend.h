@@ -4,6 +4,7 @@
 // software renderer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,6 +30,17 @@ public:
     SDL_Window* GetWindow() const { return m_window; }
     // Seconds the last NextFrameTime slept to hold the frame rate (benchmarks).
     double GetLastWaitSeconds() const { return m_fLastWait; }
+    // Pixels the last present sent to the window (the changed area on a screen that keeps its
+    // picture, else the whole screen).
+    int64_t GetLastPresentPixels() const { return m_nLastPresentPixels; }
+    // Frames in a row that presented nothing, counted at the start of the last NextFrameTime.
+    int GetStillFrames() const { return m_nStillFrames; }
+    // The shortest time from one frame's start to the next after `stillFrames` frames in a row
+    // without a present: a 60th of a second; a 30th on a still screen; a 10th once it has been
+    // still for about a second.
+    static double FrameInterval(int stillFrames);
+    static constexpr int STILL_FRAMES_BEFORE_SLOWING = 2;
+    static constexpr int STILL_FRAMES_BEFORE_RESTING = STILL_FRAMES_BEFORE_SLOWING + 30;
 
 protected:
     Vec2 ToScreen(int x, int y) const;  // window coordinates to bottom-up output pixels
@@ -43,6 +55,9 @@ protected:
     bool m_bVsync = true;
     double m_fLastWait = 0;
     bool m_bKeepsFrame = false;
+    bool m_bPresented = true;  // since the last NextFrameTime
+    int m_nStillFrames = 0;
+    int64_t m_nLastPresentPixels = 0;
 };
 
 // The platform's window backend: WindowBackend on the desktop, the page's canvas in the browser.

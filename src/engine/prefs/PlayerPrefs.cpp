@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/EngineState.h"
 #include "engine/core/LogOnce.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/SqliteFile.h"
@@ -75,10 +76,8 @@ struct Store {
     std::chrono::steady_clock::time_point tmLastReadRetry{};
 };
 
-Store& State() {
-    static Store store;
-    return store;
-}
+// The running engine's store (opened by the engine, closed and saved in its shutdown).
+Store& State() { return EngineState::Current().Get<Store>(); }
 
 // ---- opening and loading -------------------------------------------------------------------------
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/EngineLog.h"
+
 namespace engine::sqlite {
 
 std::string StorePath(const std::string& path) {
@@ -103,6 +105,44 @@ std::string MoveAside(const std::string& path, std::string& error) {
     }
     if (fs::exists(path + "-journal", ec)) fs::rename(path + "-journal", aside + "-journal", ec);
     return aside;
+}
+
+DbHandle OpenStore(const std::string& path, int busyTimeoutMs, const StoreCheck& check, const StoreTexts& texts,
+                   bool* openFailReported) {
+    const std::string prefix = std::string(texts.store) + ": ";
+    auto reportUnusable = [&](const std::string& line) {
+        if (!openFailReported || !*openFailReported) EngineLog::Error(prefix + line + texts.notKept);
+        if (openFailReported) *openFailReported = true;
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DbHandle db;
+        std::string message;
+        if (OpenFile(path, busyTimeoutMs, db, message) != SQLITE_OK) {
+            reportUnusable("cannot open " + path + ": " + message);
+            return nullptr;
+        }
+        const int rc = check(db.get(), message);
+        if (rc == SQLITE_OK) {
+            if (openFailReported) *openFailReported = false;
+            return db;
+        }
+        db.reset();
+        std::error_code ec;
+        const bool bRegular = std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::regular;
+        if (!IsDamage(rc) || !bRegular || attempt > 0) {
+            reportUnusable(path + " is not usable now (" + message + ")");
+            return nullptr;
+        }
+        std::string error;
+        const std::string aside = MoveAside(path, error);
+        if (aside.empty()) {
+            EngineLog::Error(prefix + path + " is damaged (" + message + ") and could not be moved aside: " + error);
+            return nullptr;
+        }
+        EngineLog::Error(prefix + path + " is damaged (" + message + "); kept as " + aside + ", starting a new " +
+                         texts.fresh);
+    }
+    return nullptr;
 }
 
 }  // namespace engine::sqlite

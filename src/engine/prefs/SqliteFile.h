@@ -1,8 +1,9 @@
 // What the SQLite-backed stores share: RAII handles, opening a store file safely, the schema check
 // and version, the test for contents that are not a usable store, and moving a damaged file aside
-// (never deleting it).
+// (never deleting it), and the open loop of a store that does all of these.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -53,5 +54,24 @@ bool IsDamage(int code);
 // left beside it (a stale journal must not be played back into the new store). Returns the new
 // name, or empty with `error` set.
 std::string MoveAside(const std::string& path, std::string& error);
+
+// How a store names itself in the lines OpenStore logs.
+struct StoreTexts {
+    const char* store;    // the lines' prefix: "LocalLeaderboard"
+    const char* fresh;    // what a new file is: "board file"
+    const char* notKept;  // added where the file cannot be used: "; the results of this session are not kept", or ""
+};
+
+// Checks an opened store file and brings its schema up to date: SQLITE_OK, or the code with
+// `message` saying what is wrong.
+using StoreCheck = std::function<int(sqlite3* db, std::string& message)>;
+
+// Opens the store file (OpenFile) and runs `check` on it. A regular file whose contents are damaged
+// (IsDamage) is moved aside once and a new file started in its place; a symbolic link or a file that
+// cannot be reached is never moved. Every failure and every move is logged (error) with `texts`.
+// With `openFailReported`, a file that cannot be opened or used is reported once, until it opens.
+// Returns the open store, or null.
+DbHandle OpenStore(const std::string& path, int busyTimeoutMs, const StoreCheck& check, const StoreTexts& texts,
+                   bool* openFailReported = nullptr);
 
 }  // namespace engine::sqlite

@@ -15,6 +15,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/EngineState.h"
 #include "engine/core/LogOnce.h"
 #include "engine/render/Texture.h"
 
@@ -86,10 +87,8 @@ struct State {
     bool bForceBatches = false;
 };
 
-State& S() {
-    static State state;
-    return state;
-}
+// One per engine (EngineState): a new engine's renderer may sit where the last one's was.
+State& S() { return EngineState::Current().Get<State>(); }
 
 bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 bool SameFRect(const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
@@ -238,12 +237,9 @@ struct PreparedCache {
     std::size_t bytes = 0;
     uint64_t nFrame = 0;
     LogOnce failure;
+    // Only an engine's state holds entries, and it goes while that engine's renderer is there.
+    ~PreparedCache();
 };
-
-PreparedCache& Cache() {
-    static PreparedCache cache;
-    return cache;
-}
 
 void DropPrepared(PreparedCache& cache) {
     for (auto& [key, entry] : cache.entries)
@@ -251,6 +247,10 @@ void DropPrepared(PreparedCache& cache) {
     cache.entries.clear();
     cache.bytes = 0;
 }
+
+PreparedCache::~PreparedCache() { DropPrepared(*this); }
+
+PreparedCache& Cache() { return EngineState::Current().Get<PreparedCache>(); }
 
 // True when the copy is drawn through the cache on this renderer.
 bool UsesPrepared(SDL_Renderer* renderer) {
@@ -641,10 +641,7 @@ struct Batch {
     std::vector<int> indices;
 };
 
-Batch& TheBatch() {
-    static Batch batch;
-    return batch;
-}
+Batch& TheBatch() { return EngineState::Current().Get<Batch>(); }
 
 bool Batches(SDL_Renderer* renderer) {
     State& s = S();

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/EngineState.h"
+
 namespace engine {
 
 namespace {
-std::vector<RenderPass*>& Passes() {
-    static std::vector<RenderPass*> passes;
-    return passes;
-}
+// The running engine's passes.
+struct PassList {
+    std::vector<RenderPass*> list;
+};
+std::vector<RenderPass*>& Passes() { return EngineState::Current().Get<PassList>().list; }
 }  // namespace
 
 void RenderQueue::Add(RenderPass* pass) {

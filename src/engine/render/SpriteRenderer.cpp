@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/EngineState.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/RenderQueue.h"
@@ -24,11 +25,6 @@ struct SpriteRendererRegistration {
 TILVANA_REGISTER_CLASS(SpriteRenderer, void, SpriteRendererRegistration::Register);
 
 namespace {
-std::vector<SpriteRenderer*>& Renderers() {
-    static std::vector<SpriteRenderer*> list;
-    return list;
-}
-
 // The one pass that draws every sprite renderer through the main camera. It is in the render
 // queue while any sprite renderer exists.
 class SpritePass : public RenderPass {
@@ -41,10 +37,15 @@ public:
     }
 };
 
-SpritePass& Pass() {
-    static SpritePass pass;
-    return pass;
-}
+// The running engine's renderers, with its pass and the scratch list of the visible ones.
+struct Sprites {
+    std::vector<SpriteRenderer*> list;
+    SpritePass pass;
+    std::vector<SpriteRenderer*> visible;  // kept from call to call, so a steady frame allocates nothing
+};
+Sprites& State() { return EngineState::Current().Get<Sprites>(); }
+std::vector<SpriteRenderer*>& Renderers() { return State().list; }
+SpritePass& Pass() { return State().pass; }
 
 // A node marked for destruction (itself or through an ancestor) is gone for the eye at once,
 // though it lives on until the end of the frame.
@@ -120,9 +121,8 @@ void SpriteRenderer::Draw(SDL_Renderer* renderer, const Camera* camera, Vec2 tar
 }
 
 void SpriteRenderer::DrawAll(SDL_Renderer* renderer, const Camera* camera, Vec2 targetSize) {
-    // Kept from call to call (drawing is not re-entered), so a steady frame allocates nothing.
-    static std::vector<SpriteRenderer*> s_listVisible;
-    std::vector<SpriteRenderer*>& visible = s_listVisible;
+    // Drawing is not re-entered: one scratch list serves.
+    std::vector<SpriteRenderer*>& visible = State().visible;
     visible.clear();
     for (SpriteRenderer* r : Renderers())
         if (!r->IsDestroyRequested() && r->IsActiveAndEnabled() && r->m_sprite && !IsBeingDestroyed(r->GetNode()))

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineState.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -12,10 +13,11 @@
 namespace engine {
 
 namespace {
-Ref<Camera>& ChosenMain() {
-    static Ref<Camera> camera;
-    return camera;
-}
+// The camera chosen as the running engine's main one.
+struct MainCamera {
+    Ref<Camera> camera;
+};
+Ref<Camera>& ChosenMain() { return EngineState::Current().Get<MainCamera>().camera; }
 
 // Active, and not marked for destruction (itself or through its node or an ancestor).
 bool IsLive(const Camera* camera) {

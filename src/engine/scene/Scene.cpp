@@ -1,12 +1,17 @@
 #include "engine/scene/Scene.h"
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/EngineState.h"
 #include "engine/core/Guard.h"
 
 namespace engine {
 
 namespace {
-Scene* s_activeScene = nullptr;
+// The running engine's active scene.
+struct ActiveScene {
+    Scene* scene = nullptr;
+};
+Scene*& ActivePointer() { return EngineState::Current().Get<ActiveScene>().scene; }
 
 void CollectInto(Node* node, std::vector<Ref<Component>>& out) {
     if (!node->IsActiveSelf() || node->IsDestroyRequested()) return;
@@ -20,17 +25,17 @@ Scene::Scene() : m_root(std::unique_ptr<Node>(new Node("<root>"))) {
     m_root->m_bIsSceneRoot = true;
     m_root->m_scene = this;
     m_frameList.reserve(1024);
-    if (!s_activeScene) s_activeScene = this;
+    if (!ActivePointer()) ActivePointer() = this;
 }
 
 Scene::~Scene() {
     m_root->RunDestroyHooks();
     m_root.reset();
-    if (s_activeScene == this) s_activeScene = nullptr;
+    if (ActivePointer() == this) ActivePointer() = nullptr;
 }
 
-Scene* Scene::Active() { return s_activeScene; }
-void Scene::SetActive(Scene* scene) { s_activeScene = scene; }
+Scene* Scene::Active() { return ActivePointer(); }
+void Scene::SetActive(Scene* scene) { ActivePointer() = scene; }
 
 Node* Scene::FindNode(const std::string& name) const {
     struct Walker {

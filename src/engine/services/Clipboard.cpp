@@ -6,14 +6,19 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/EngineState.h"
 #include "engine/platform/SystemServices.h"
 
 namespace engine {
 
 namespace {
-std::mutex s_lock;
-std::string s_strText;
-bool s_bSystem = false;
+// The running engine's clipboard text, kept for when there is no system clipboard.
+struct ClipboardState {
+    std::mutex lock;
+    std::string text;
+    bool system = false;  // the text went to the system clipboard too
+};
+ClipboardState& State() { return EngineState::Current().Get<ClipboardState>(); }
 
 bool HasSystemClipboard() {
     Engine* engine = Engine::Get();
@@ -22,12 +27,13 @@ bool HasSystemClipboard() {
 }  // namespace
 
 bool Clipboard::SetText(const std::string& text) {
-    std::lock_guard<std::mutex> guard(s_lock);
-    s_strText = text;
-    s_bSystem = false;
+    ClipboardState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.text = text;
+    state.system = false;
     if (HasSystemClipboard()) {
         if (SystemServices::CopyText(text) || SDL_SetClipboardText(text.c_str()) == 0) {
-            s_bSystem = true;
+            state.system = true;
         } else {
             EngineLog::Warning(std::string("Clipboard: the system clipboard refused the text: ") + SDL_GetError());
         }
@@ -36,19 +42,21 @@ bool Clipboard::SetText(const std::string& text) {
 }
 
 std::string Clipboard::GetText() {
-    std::lock_guard<std::mutex> guard(s_lock);
-    if (s_bSystem && HasSystemClipboard() && SDL_HasClipboardText()) {
+    ClipboardState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (state.system && HasSystemClipboard() && SDL_HasClipboardText()) {
         char* raw = SDL_GetClipboardText();
         std::string text = raw ? raw : "";
         SDL_free(raw);
         return text;
     }
-    return s_strText;
+    return state.text;
 }
 
 bool Clipboard::IsSystemClipboard() {
-    std::lock_guard<std::mutex> guard(s_lock);
-    return s_bSystem;
+    ClipboardState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.system;
 }
 
 }  // namespace engine

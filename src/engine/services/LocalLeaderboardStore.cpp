@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 #include <ctime>
-#include <filesystem>
 
 #include "engine/core/EngineLog.h"
 #include "engine/platform/Platform.h"
@@ -67,7 +66,6 @@ int CheckAndMigrate(sqlite3* db, std::string& message) {
 }
 
 using sqlite::IsDamage;
-using sqlite::MoveAside;
 
 std::string LocalTime(const char* format) {
     std::time_t now = std::time(nullptr);
@@ -94,39 +92,11 @@ bool LocalLeaderboardStore::IsOpen() const { return m_db != nullptr; }
 
 bool LocalLeaderboardStore::EnsureOpen() {
     if (m_db) return true;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        DbHandle db;
-        std::string message;
-        int rc = sqlite::OpenFile(m_strPath, BUSY_TIMEOUT_MS, db, message);
-        if (rc != SQLITE_OK) {
-            EngineLog::Error("LocalLeaderboard: cannot open " + m_strPath + ": " + message);
-            return false;
-        }
-        rc = CheckAndMigrate(db.get(), message);
-        if (rc == SQLITE_OK) {
-            m_db = std::make_unique<Db>();
-            m_db->handle = std::move(db);
-            return true;
-        }
-        db.reset();
-        std::error_code ec;
-        const bool bRegular =
-            std::filesystem::symlink_status(m_strPath, ec).type() == std::filesystem::file_type::regular;
-        if (!IsDamage(rc) || !bRegular || attempt > 0) {
-            EngineLog::Error("LocalLeaderboard: " + m_strPath + " is not usable now (" + message + ")");
-            return false;
-        }
-        std::string error;
-        std::string aside = MoveAside(m_strPath, error);
-        if (aside.empty()) {
-            EngineLog::Error("LocalLeaderboard: " + m_strPath + " is damaged (" + message +
-                             ") and could not be moved aside: " + error);
-            return false;
-        }
-        EngineLog::Error("LocalLeaderboard: " + m_strPath + " is damaged (" + message + "); kept as " + aside +
-                         ", starting a new board file");
-    }
-    return false;
+    DbHandle db = sqlite::OpenStore(m_strPath, BUSY_TIMEOUT_MS, CheckAndMigrate, {"LocalLeaderboard", "board file", ""});
+    if (!db) return false;
+    m_db = std::make_unique<Db>();
+    m_db->handle = std::move(db);
+    return true;
 }
 
 // ---- statements ----------------------------------------------------------------------------------

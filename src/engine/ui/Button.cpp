@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/EngineState.h"
 #include "engine/core/Guard.h"
 #include "engine/scene/Node.h"
 
@@ -14,15 +15,17 @@ struct ButtonRegistration {
 TILVANA_REGISTER_CLASS(Button, Selectable, ButtonRegistration::Register);
 
 namespace {
-std::vector<std::pair<int, std::function<void(Button*)>>>& GlobalListeners() {
-    static std::vector<std::pair<int, std::function<void(Button*)>>> list;
-    return list;
-}
-int s_nextGlobalId = 1;
+// The running engine's listeners to every button's click.
+struct GlobalClickListeners {
+    std::vector<std::pair<int, std::function<void(Button*)>>> list;
+    int nextId = 1;
+};
+GlobalClickListeners& Globals() { return EngineState::Current().Get<GlobalClickListeners>(); }
+std::vector<std::pair<int, std::function<void(Button*)>>>& GlobalListeners() { return Globals().list; }
 }  // namespace
 
 int Button::AddGlobalClickListener(std::function<void(Button*)> listener) {
-    int id = s_nextGlobalId++;
+    int id = Globals().nextId++;
     GlobalListeners().emplace_back(id, std::move(listener));
     return id;
 }

@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/EngineState.h"
 #include "engine/core/LogOnce.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
@@ -33,10 +34,11 @@ struct CanvasRegistration {
 TILVANA_REGISTER_CLASS(Canvas, void, CanvasRegistration::Register);
 
 namespace {
-std::vector<Canvas*>& CanvasList() {
-    static std::vector<Canvas*> list;
-    return list;
-}
+// The running engine's canvases.
+struct Canvases {
+    std::vector<Canvas*> list;
+};
+std::vector<Canvas*>& CanvasList() { return EngineState::Current().Get<Canvases>().list; }
 uint64_t s_nNextMappingId = 1;
 }  // namespace
 

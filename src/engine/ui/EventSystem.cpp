@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/EngineState.h"
 #include "engine/core/Guard.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Node.h"
@@ -14,10 +15,11 @@ namespace engine {
 TILVANA_REGISTER_CLASS(EventSystem, void, [](ClassBuilder<EventSystem>&) {});
 
 namespace {
-std::vector<EventSystem*>& Systems() {
-    static std::vector<EventSystem*> list;
-    return list;
-}
+// The running engine's event systems.
+struct EventSystems {
+    std::vector<EventSystem*> list;
+};
+std::vector<EventSystem*>& Systems() { return EngineState::Current().Get<EventSystems>().list; }
 
 }  // namespace
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
-#include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/EngineState.h"
 #include "engine/core/LogOnce.h"
 #include "engine/platform/Platform.h"
 
@@ -26,13 +26,10 @@ struct State {
     std::string file;
     bool searched = false;
     LogOnce missing;  // text is not drawn: said once
-    Engine* hookedEngine = nullptr;
 };
 
-State& GetState() {
-    static State state;
-    return state;
-}
+// The running engine's fonts: closed with its state, before the engine shuts SDL2_ttf down.
+State& GetState() { return EngineState::Current().Get<State>(); }
 
 bool IsFile(const std::string& path) {
     std::error_code ec;
@@ -70,14 +67,6 @@ TTF_Font* FontCache::Get(int pixelSize) {
     if (!TTF_WasInit()) {
         s.missing.Error("FontCache: SDL2_ttf is not running; text is not drawn");
         return nullptr;
-    }
-    // Close the fonts with the engine, before it shuts SDL2_ttf down.
-    if (Engine* engine = Engine::Get(); engine && engine != s.hookedEngine) {
-        s.hookedEngine = engine;
-        engine->AddShutdownHook([] {
-            Clear();
-            GetState().hookedEngine = nullptr;
-        });
     }
     if (auto it = s.fonts.find(pixelSize); it != s.fonts.end()) return it->second.get();
     if (!s.searched) {

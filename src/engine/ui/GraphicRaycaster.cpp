@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/EngineState.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -12,10 +13,11 @@ namespace engine {
 TILVANA_REGISTER_CLASS(GraphicRaycaster, void, [](ClassBuilder<GraphicRaycaster>&) {});
 
 namespace {
-std::vector<GraphicRaycaster*>& Registry() {
-    static std::vector<GraphicRaycaster*> list;
-    return list;
-}
+// The running engine's raycasters.
+struct Raycasters {
+    std::vector<GraphicRaycaster*> list;
+};
+std::vector<GraphicRaycaster*>& Registry() { return EngineState::Current().Get<Raycasters>().list; }
 
 void Walk(Node* node, Vec2 point, bool clipped, int& order, std::vector<RaycastResult>& hits) {
     if (!node->IsActiveSelf() || node->IsDestroyRequested()) return;

@@ -149,46 +149,18 @@ bool SizeResults::EnsureOpen() {
     }
     if (m_db) return true;
     if (m_strPath.empty()) return false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        DbHandle db;
-        std::string message;
-        if (engine::sqlite::OpenFile(m_strPath, BUSY_TIMEOUT_MS, db, message) != SQLITE_OK) {
-            // Said once for the file; every later use tries again quietly.
-            if (!m_bOpenFailReported)
-                EngineLog::Error("SizeResults: cannot open " + m_strPath + ": " + message +
-                                 "; the results of this session are not kept");
-            m_bOpenFailReported = true;
-            return false;
-        }
-        const OpenError err = BringUpToDate(db.get());
-        if (!err.Failed()) {
-            m_bOpenFailReported = false;
-            m_db = std::make_unique<Db>();
-            m_db->handle = std::move(db);
-            return true;
-        }
-        db.reset();
-        std::error_code ec;
-        const bool bRegular =
-            std::filesystem::symlink_status(m_strPath, ec).type() == std::filesystem::file_type::regular;
-        if (!engine::sqlite::IsDamage(err.code) || !bRegular || attempt > 0) {
-            if (!m_bOpenFailReported)
-                EngineLog::Error("SizeResults: " + m_strPath + " is not usable now (" + err.message +
-                                 "); the results of this session are not kept");
-            m_bOpenFailReported = true;
-            return false;
-        }
-        std::string error;
-        const std::string aside = engine::sqlite::MoveAside(m_strPath, error);
-        if (aside.empty()) {
-            EngineLog::Error("SizeResults: " + m_strPath + " is damaged (" + err.message +
-                             ") and could not be moved aside: " + error);
-            return false;
-        }
-        EngineLog::Error("SizeResults: " + m_strPath + " is damaged (" + err.message + "); kept as " + aside +
-                         ", starting a new results file");
-    }
-    return false;
+    const engine::sqlite::StoreCheck check = [](sqlite3* db, std::string& message) {
+        const OpenError err = BringUpToDate(db);
+        message = err.message;
+        return err.code;
+    };
+    DbHandle db = engine::sqlite::OpenStore(m_strPath, BUSY_TIMEOUT_MS, check,
+                                            {"SizeResults", "results file", "; the results of this session are not kept"},
+                                            &m_bOpenFailReported);
+    if (!db) return false;
+    m_db = std::make_unique<Db>();
+    m_db->handle = std::move(db);
+    return true;
 }
 
 // ---- recording -----------------------------------------------------------------------------------

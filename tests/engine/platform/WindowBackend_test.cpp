@@ -1,10 +1,12 @@
 // Touchscreen fingers through the window backend (SDL's dummy video driver, events pushed into
-// SDL's queue as a touchscreen would send them).
+// SDL's queue as a touchscreen would send them); the frame pacing of a still screen; what a
+// present sends to the window.
 #include "engine/platform/WindowBackend.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
+#include "engine/render/DrawList.h"
 
 using namespace engine;
 
@@ -71,6 +73,69 @@ TEST_F(WindowBackendTest, FirstFingerDownIsThePrimaryTouch) {
     Frame();
     EXPECT_NE(Input::GetTouch(0).phase, TouchPhase::Moved);
     EXPECT_NE(Input::GetTouch(1).phase, TouchPhase::Moved);
+}
+
+// Frames that present nothing come less often, a 30th of a second apart and after about a second
+// a 10th; a frame that presents brings back 60 a second; an event queued while the screen rests
+// ends the wait at once and reaches the very next PollEvents.
+TEST_F(WindowBackendTest, AStillScreenSlowsTheFramesAndAnEventWakesIt) {
+    Frame();
+    m_backend.NextFrameTime();
+    struct Step {
+        bool present;
+        int stillFrames;     // counted by the NextFrameTime after it
+        double minSeconds;   // that frame's time at least (a sleep never ends early)
+    };
+    std::vector<Step> steps{{true, 0, 0}, {false, 1, 0}, {false, 2, 1.0 / 30.0 - 0.002}, {true, 0, 0}};
+    for (int i = 0; i < WindowBackend::STILL_FRAMES_BEFORE_RESTING - 2; ++i) steps.push_back({false, i + 1, 0});
+    steps.push_back({false, WindowBackend::STILL_FRAMES_BEFORE_RESTING - 1, 1.0 / 30.0 - 0.002});
+    steps.push_back({false, WindowBackend::STILL_FRAMES_BEFORE_RESTING, 0.1 - 0.002});
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        Frame();
+        if (steps[i].present) m_backend.Present();
+        const float seconds = m_backend.NextFrameTime();
+        EXPECT_EQ(m_backend.GetStillFrames(), steps[i].stillFrames) << "step " << i;
+        EXPECT_GE(seconds, steps[i].minSeconds) << "step " << i;
+    }
+
+    Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+    m_backend.NextFrameTime();
+    EXPECT_GT(m_backend.GetStillFrames(), WindowBackend::STILL_FRAMES_BEFORE_RESTING);
+    EXPECT_LT(m_backend.GetLastWaitSeconds(), 0.05) << "the queued touch did not end the wait";
+    Frame();
+    EXPECT_EQ(Input::GetTouchCount(), 1) << "the touch did not reach the frame after the wait";
+}
+
+// On a screen that keeps its picture a partly redrawn frame sends only the redrawn area to the
+// window; a full redraw sends the whole screen.
+TEST_F(WindowBackendTest, APartlyRedrawnFrameSendsOnlyTheRedrawnArea) {
+    ASSERT_TRUE(m_backend.KeepsFrame()) << "the dummy driver's window gives SDL's software renderer";
+    SDL_Renderer* renderer = m_backend.GetRenderer();
+    const Vec2 size = m_backend.GetScreenSize();
+    DrawList::Invalidate();
+    const SDL_FRect box{20, 30, 40, 10};
+    const auto frame = [&](SDL_Color color) {
+        DrawList::BeginFrame(renderer, size, true);
+        DrawList::Fill(renderer, nullptr, {20, 40, 60, 255}, SDL_BLENDMODE_NONE);
+        DrawList::Fill(renderer, &box, color, SDL_BLENDMODE_NONE);
+        const bool drawn = DrawList::EndFrame();
+        if (drawn) m_backend.Present();
+        return drawn;
+    };
+    ASSERT_TRUE(frame({250, 0, 0, 255}));
+    EXPECT_EQ(m_backend.GetLastPresentPixels(), static_cast<int64_t>(size.x) * static_cast<int64_t>(size.y));
+    ASSERT_TRUE(frame({0, 250, 0, 255}));
+    const SDL_Rect damage = DrawList::GetLastDamage();
+    const SDL_Rect inner{20, 30, 40, 10};
+    SDL_Rect covered{};
+    ASSERT_TRUE(SDL_IntersectRect(&damage, &inner, &covered));
+    EXPECT_TRUE(SDL_RectEquals(&covered, &inner)) << "the redrawn area holds the changed box";
+    EXPECT_EQ(m_backend.GetLastPresentPixels(), static_cast<int64_t>(damage.w) * damage.h);
+    EXPECT_LT(m_backend.GetLastPresentPixels(), 50 * 20);
+    EXPECT_FALSE(frame({0, 250, 0, 255}));
+    DrawList::Invalidate();
+    ASSERT_TRUE(frame({0, 250, 0, 255}));
+    EXPECT_EQ(m_backend.GetLastPresentPixels(), static_cast<int64_t>(size.x) * static_cast<int64_t>(size.y));
 }
 
 }  // namespace

@@ -2,14 +2,9 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/platform/Platform.h"
-#include "engine/platform/ScreenCapture.h"
-#include "engine/resources/Config.h"
 #include "engine/services/Clipboard.h"
 #include "engine/services/LeaderboardScreen.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
 #include "game/app/GlobalData.h"
-#include "game/app/StartScene.h"
 #include "game/board/DlgCubeArray.h"
 #include "game/dialogs/DlgConfirm.h"
 #include "game/dialogs/DlgMainMenu.h"
@@ -17,41 +12,14 @@
 #include "game/dialogs/DlgSelectImage.h"
 #include "game/dialogs/DlgSelectStage.h"
 #include "game/ui/UIManager.h"
-#include "support/HeadlessFixture.h"
+#include "support/TitleFixture.h"
 
 using namespace engine;
 using VarnelUI::UIManager;
 
 namespace {
 
-class GameFlowTest : public testsupport::HeadlessFixture {
-protected:
-    void SetUp() override {
-        HeadlessFixture::SetUp();
-        Platform::SetLanguageTag("en");
-        Config::Load();
-        UIManager::Instance().Reset();
-        GlobalData::nStage = 3;
-        StartScene::Build(GetScene());
-        Step(2);
-    }
-    void TearDown() override {
-        UIManager::Instance().Reset();
-        HeadlessFixture::TearDown();
-    }
-    // Screen pixel position of the centre of a node, found by path below the canvas.
-    Vec2 ScreenOf(Node* node) {
-        Canvas* canvas = UIManager::Instance().GetMainCanvas();
-        return canvas->CanvasToScreen(node->GetRect()->GetWorldRect().Center());
-    }
-    Node* Find(VarnelUI::DlgBase* dlg, const std::string& path) { return dlg ? dlg->GetNode()->Find(path) : nullptr; }
-    void TapNode(Node* node) {
-        ASSERT_NE(node, nullptr);
-        Tap(ScreenOf(node));
-        Step();
-    }
-    void Save(const std::string& name) { ScreenCapture::SaveLastFrame(std::string(TILVANA_BINARY_DIR) + "/" + name); }
-};
+using GameFlowTest = testsupport::TitleFixture;
 
 }  // namespace
 
@@ -59,13 +27,13 @@ TEST_F(GameFlowTest, TitleToStageToBoardForSmallGrids) {
     auto& ui = UIManager::Instance();
     auto* title = ui.GetDialog<DlgMainMenu>();
     ASSERT_NE(title, nullptr);
-    Save("flow-title.png");
+    SaveFrame("flow-title.png");
     Tap({360, 640});
     Step();
     EXPECT_EQ(ui.GetDialog<DlgMainMenu>(), nullptr);
     auto* stage = ui.GetDialog<DlgSelectStage>();
     ASSERT_NE(stage, nullptr);
-    Save("flow-stage.png");
+    SaveFrame("flow-stage.png");
     // Start without touching a toggle: a 3 x 3 round with a random picture.
     TapNode(Find(stage, "Panel/Start"));
     auto* board = ui.GetDialog<DlgCubeArray>();
@@ -75,7 +43,7 @@ TEST_F(GameFlowTest, TitleToStageToBoardForSmallGrids) {
     EXPECT_EQ(board->m_curtPicPath.rfind("Textures/Image/Image_", 0), 0u);
     EXPECT_EQ(ui.GetDialog<DlgSelectImage>(), nullptr);
     StepSeconds(0.5f);
-    Save("flow-board3.png");
+    SaveFrame("flow-board3.png");
 }
 
 TEST_F(GameFlowTest, LargerGridsGoThroughThePictureList) {
@@ -90,7 +58,7 @@ TEST_F(GameFlowTest, LargerGridsGoThroughThePictureList) {
     auto* pictures = ui.GetDialog<DlgSelectImage>();
     ASSERT_NE(pictures, nullptr);
     Step(2);
-    Save("flow-pictures.png");
+    SaveFrame("flow-pictures.png");
     Node* list = Find(pictures, "Panel/List");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetChildCount(), 8);
@@ -114,7 +82,7 @@ TEST_F(GameFlowTest, BackKeyAsksOnceAndCancelKeepsEverything) {
     for (int i = 0; i < canvas->GetChildCount(); ++i)
         confirms += canvas->GetChild(i)->GetComponent<DlgConfirm>() != nullptr;
     EXPECT_EQ(confirms, 1);
-    Save("flow-exit.png");
+    SaveFrame("flow-exit.png");
     TapNode(Find(confirm, "Panel/Cancel"));
     EXPECT_EQ(ui.GetDialog<DlgConfirm>(), nullptr);
     EXPECT_FALSE(Platform::IsQuitRequested());
@@ -141,7 +109,7 @@ TEST_F(GameFlowTest, PauseMenuShowsTheLeaderboardAndSharesToTheClipboard) {
     TapNode(Find(menu, "Panel/Leaderboard"));
     StepSeconds(0.3f);
     EXPECT_NE(LeaderboardScreen::Current(), nullptr);
-    Save("flow-leaderboard.png");
+    SaveFrame("flow-leaderboard.png");
     if (LeaderboardScreen* screen = LeaderboardScreen::Current()) Object::Destroy(screen->GetNode());
     Step();
     engine::Clipboard::SetText("");
@@ -150,5 +118,5 @@ TEST_F(GameFlowTest, PauseMenuShowsTheLeaderboardAndSharesToTheClipboard) {
     std::string shared = engine::Clipboard::GetText();
     EXPECT_NE(shared.find("Tilvana"), std::string::npos) << shared;
     EXPECT_NE(shared.find("play.google.com"), std::string::npos) << shared;
-    Save("flow-share.png");
+    SaveFrame("flow-share.png");
 }

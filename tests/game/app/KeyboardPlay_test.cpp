@@ -5,14 +5,10 @@
 #include <cstdlib>
 
 #include "engine/core/Time.h"
-#include "engine/platform/Platform.h"
-#include "engine/platform/ScreenCapture.h"
-#include "engine/resources/Config.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/KeyboardFocus.h"
 #include "game/app/GlobalData.h"
-#include "game/app/StartScene.h"
 #include "game/board/BoardKeyboard.h"
 #include "game/board/DlgCubeArray.h"
 #include "game/board/Solver.h"
@@ -21,29 +17,15 @@
 #include "game/dialogs/DlgMenu.h"
 #include "game/dialogs/DlgSelectStage.h"
 #include "game/ui/UIManager.h"
-#include "support/HeadlessFixture.h"
+#include "support/TitleFixture.h"
 
 using namespace engine;
 using VarnelUI::UIManager;
 
 namespace {
 
-class KeyboardPlayTest : public testsupport::HeadlessFixture {
+class KeyboardPlayTest : public testsupport::TitleFixture {
 protected:
-    void SetUp() override {
-        HeadlessFixture::SetUp();
-        Platform::SetLanguageTag("en");
-        Config::Load();
-        UIManager::Instance().Reset();
-        GlobalData::nStage = 3;
-        StartScene::Build(GetScene());
-        Step(2);
-    }
-    void TearDown() override {
-        UIManager::Instance().Reset();
-        HeadlessFixture::TearDown();
-    }
-
     KeyboardFocus* Focus() {
         EventSystem* events = EventSystem::Current();
         return events ? events->GetKeyboardFocus() : nullptr;
@@ -103,7 +85,7 @@ TEST_F(KeyboardPlayTest, TitleToAWonRoundAndBackWithoutAPointer) {
     }
     PressKey(KeyCode::Tab);
     Step();
-    ScreenCapture::SaveLastFrame(std::string(TILVANA_BINARY_DIR) + "/keyboard-stage.png");
+    SaveFrame("keyboard-stage.png");
     TabToAndPress(stage->GetNode()->Find("Panel/Start"));
     StepSeconds(0.8f);
 
@@ -118,7 +100,7 @@ TEST_F(KeyboardPlayTest, TitleToAWonRoundAndBackWithoutAPointer) {
     EXPECT_TRUE(keys->IsCursorShown());
     EXPECT_EQ(keys->GetCursor(), std::make_pair(0, 0));
     Step();
-    ScreenCapture::SaveLastFrame(std::string(TILVANA_BINARY_DIR) + "/keyboard-board.png");
+    SaveFrame("keyboard-board.png");
 
     const SolveResult plan = Solver::Solve(board->GetBoard());
     ASSERT_TRUE(plan.IsSolved());
@@ -147,7 +129,7 @@ TEST_F(KeyboardPlayTest, TitleToAWonRoundAndBackWithoutAPointer) {
     auto* end = ui.GetDialog<DlgGameEndShow>();
     ASSERT_NE(end, nullptr);
     EXPECT_TRUE(GlobalData::bSuccess);
-    ScreenCapture::SaveLastFrame(std::string(TILVANA_BINARY_DIR) + "/keyboard-end.png");
+    SaveFrame("keyboard-end.png");
 
     TabToAndPress(end->GetNode()->Find("Panel/Menu"));
     StepSeconds(0.6f);
