@@ -265,6 +265,22 @@ async function Autoplay(browser, origin, size, speed, log, webShare) {
       await page.close();
     });
 
+    await Case('in Chinese (?lang=zh-Hans) the title and the size screen show their texts from the font subset', async () => {
+      page = await Open(browser, server.origin, '?lang=zh-Hans&layout-out=/layout.json', log);
+      await WaitTitle(page);
+      const prompt = await H.Region(page, 'DlgMainMenu', 'StartText');
+      const title = await H.Capture(page);
+      Check(title.Spread(...prompt) > 10, 'the title shows no start prompt in Chinese');
+      await SaveShot(page, 'web-title-zh-Hans.png');
+      const [, previewTop, , previewHeight] = await H.Region(page, 'DlgMainMenu', 'Preview');
+      await H.Tap(page, H.PHONE.width / 2, (previewTop + previewHeight + prompt[1]) / 2);
+      const panel = await H.Region(page, 'DlgSelectStage', 'Panel');
+      const sizes = await NextScreen(page, title, panel, 'web-sizes-zh-Hans.png');
+      const start = await H.Region(page, 'DlgSelectStage', 'Panel/Start');
+      Check(sizes.Spread(...start) > 10, 'the size screen shows no start button');
+      await page.close();
+    });
+
     await Case('with the server stopped a second load plays offline', async () => {
       await server.stop();
       page = await Open(browser, server.origin, '?layout-out=/layout.json', log);

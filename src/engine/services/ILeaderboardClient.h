@@ -33,8 +33,8 @@ public:
     virtual ~ILeaderboardClient() = default;
     virtual void Initialize(const LeaderboardClientConfig& config) = 0;
     virtual void SetDebugLogEnabled(bool bEnabled) = 0;
-    // Makes this client (owned by a shared_ptr) the engine's active social platform.
-    void Activate() { s_active = weak_from_this().lock(); }
+    // Makes this client (owned by a shared_ptr) the running engine's active social platform.
+    void Activate();
     // Null when there is none.
     virtual ILocalUser* GetLocalUser() = 0;
     virtual void ReportScore(int64_t nScore, const std::string& leaderboardId, std::function<void(bool)> onDone) = 0;
@@ -46,11 +46,8 @@ public:
         (void)title;
     }
 
-    static std::shared_ptr<ILeaderboardClient> GetActive() { return s_active; }
-    static void ClearActive() { s_active.reset(); }
-
-private:
-    static inline std::shared_ptr<ILeaderboardClient> s_active;
+    static std::shared_ptr<ILeaderboardClient> GetActive();
+    static void ClearActive();
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 // The service clients the game's wrappers use: the ad client, the leaderboard client and the Java
 // bridge. Each is the desktop implementation unless another was set (tests set their doubles
-// here before the wrapper first needs the client). Main thread only.
+// here before the wrapper first needs the client). A client set while an engine runs, and a
+// default made for one, belong to that engine (EngineState); one set with no engine running is
+// the one every engine after uses until it sets its own. Main thread only.
 #pragma once
 
 #include <memory>
@@ -22,7 +24,8 @@ public:
     // DesktopJavaBridge unless set.
     static std::shared_ptr<IJavaBridge> GetJavaBridge();
     static void SetJavaBridge(std::shared_ptr<IJavaBridge> bridge);
-    // Forgets all three (and the active social platform); defaults are made again on next use.
+    // Forgets all three, the running engine's and those set with no engine running (and the
+    // active social platform); defaults are made again on next use.
     static void Reset();
 };
 

@@ -1,29 +1,32 @@
 #include "engine/services/ServiceHooks.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/EngineState.h"
 #include "engine/services/MainThreadQueue.h"
 
 namespace engine {
 
 namespace {
-Engine* s_installedOn = nullptr;
+// Whether the running engine has the hooks (one flag per engine: a new one may sit at the
+// address of the last).
+struct Installed {
+    bool installed = false;
+};
+bool& InstalledFlag() { return EngineState::Current().Get<Installed>().installed; }
 }  // namespace
 
 bool ServiceHooks::Install() {
     Engine* current = Engine::Get();
     if (!current) return false;
-    if (s_installedOn == current) return true;
-    s_installedOn = current;
+    if (InstalledFlag()) return true;
+    InstalledFlag() = true;
     MainThreadQueue::BindToCurrentThread();
     current->AddUpdateHook([] { RunOnce(); });
-    current->AddShutdownHook([current] {
-        MainThreadQueue::Clear();
-        if (s_installedOn == current) s_installedOn = nullptr;
-    });
+    current->AddShutdownHook([] { MainThreadQueue::Clear(); });
     return true;
 }
 
-bool ServiceHooks::IsInstalled() { return s_installedOn != nullptr && s_installedOn == Engine::Get(); }
+bool ServiceHooks::IsInstalled() { return Engine::Get() && InstalledFlag(); }
 
 void ServiceHooks::RunOnce() {
     MainThreadQueue::Drain();  // URL completions are delivered by the frame loop itself

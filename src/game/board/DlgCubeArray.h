@@ -17,6 +17,7 @@
 
 #include "engine/anim/Sequence.h"
 #include "engine/core/Math.h"
+#include "engine/platform/Worker.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
@@ -163,6 +164,8 @@ protected:
     void UpdateMovesShow();
     // Forgets the round's moves and any hint (a new round).
     void ResetMoves();
+    // Starts building ahead what the solver needs for this board size.
+    void PrepareSolver();
 
     bool m_bPlaying = false;
     float m_timeTotal = 0;
@@ -221,6 +224,8 @@ private:
     int32_t m_nHints = 0;
     std::vector<LineMove> m_listHistory;
     std::shared_ptr<HintJob> m_hintJob;
+    // Builds the solver's table for this size ahead, so the first hint or self-played move finds it.
+    engine::Worker m_tableWorker;
     std::optional<LineMove> m_hintShown;
     float m_fHintShowLeft = 0;
     engine::Ref<engine::Text> m_textMoves;

@@ -118,6 +118,19 @@ struct DlgCubeArray::HintJob {
     SolveResult result;
 };
 
+// Placements of the 4 x 4 table per step: a few milliseconds, so a browser frame that runs one
+// stays short.
+constexpr int64_t TABLE_STEP_PLACEMENTS = 10000;
+
+void DlgCubeArray::PrepareSolver() {
+    const int32_t n = m_nGridSize;
+    if (Solver::PrepareTablesStep(n, 0)) {
+        m_tableWorker.Stop();
+        return;
+    }
+    m_tableWorker.StartPeriodic(std::chrono::milliseconds(0), [n] { Solver::PrepareTablesStep(n, TABLE_STEP_PLACEMENTS); });
+}
+
 bool DlgCubeArray::CanHint() const {
     if (!m_bPlaying || m_cubes.empty() || m_hintJob || m_hintShown) return false;
     return m_bRelaxed || m_timeLeft > HINT_COST;
@@ -190,6 +203,7 @@ void DlgCubeArray::HideHint() {
 // ---- [Frame] ----------------------------------------------------------------------------------
 
 void DlgCubeArray::ProcessMoves() {
+    if (m_tableWorker.IsRunning() && Solver::PrepareTablesStep(m_nGridSize, 0)) m_tableWorker.Stop();
     if (m_hintJob && engine::Time::GetTime() >= m_hintJob->fDueAt) {
         std::optional<SolveResult> answer;
         {

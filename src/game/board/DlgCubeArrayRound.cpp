@@ -97,6 +97,7 @@ void DlgCubeArray::StartGame(const std::string& picturePath, int gridSize) {
     DestroyCubes();
     CreateCubes(strPath);
     UpsetCubes();
+    PrepareSolver();
 }
 
 void DlgCubeArray::RestartGame() { StartGame(m_curtPicPath, m_nGridSize); }

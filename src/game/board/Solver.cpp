@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <limits>
@@ -116,10 +117,13 @@ Perm3 Apply3(const Perm3& perm, size_t nMove) {
 // Distance in one-cell moves from every arrangement to the solved one; UNKNOWN for the odd ones.
 class Table3 {
 public:
+    // Never destroyed: a solve still running on a thread of its own at exit finds it in place.
     static const Table3& Instance() {
-        static const Table3 s_table;
-        return s_table;
+        static const Table3* const s_pTable = new Table3;
+        s_bReady.store(true, std::memory_order_release);
+        return *s_pTable;
     }
+    static bool IsReady() { return s_bReady.load(std::memory_order_acquire); }
     uint8_t Distance(const Perm3& perm) const { return m_listDistance[static_cast<size_t>(Rank3(perm))]; }
 
 private:
@@ -144,6 +148,7 @@ private:
         }
     }
     std::vector<uint8_t> m_listDistance;
+    static inline std::atomic<bool> s_bReady{false};
 };
 
 SolveResult Solve3(const Board& board) {
@@ -503,8 +508,8 @@ struct View {
 };
 
 constexpr int32_t SMALL_BOARD = 4;
-// Positions the 4 x 4 search may expand, about a tenth of a second at worst.
-constexpr int64_t SEARCH4_BUDGET = 40000;
+// Positions the 4 x 4 search may expand, under a tenth of a second.
+constexpr int64_t SEARCH4_BUDGET = 25000;
 
 // Solves a board of N >= 4 (or 2) from several views and keeps the shortest solution.
 SolveResult SolveLarge(const Board& board) {
@@ -591,6 +596,15 @@ int32_t Solver::CountCellShifts(const std::vector<LineMove>& listMove) {
 }
 
 void Solver::Prepare3x3Table() { (void)Table3::Instance(); }
+
+bool Solver::PrepareTablesStep(int32_t nGridSize, int64_t nPlacements) {
+    if (nGridSize == 3) {
+        if (nPlacements > 0) Prepare3x3Table();
+        return Table3::IsReady();
+    }
+    if (nGridSize == 4) return SolverSearch::Prepare4Step(SolverSearch::METRIC::BOTH, nPlacements);
+    return true;
+}
 
 size_t Solver::PrepareTables() {
     Prepare3x3Table();

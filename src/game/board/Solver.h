@@ -6,7 +6,7 @@
 // directions of the game's drags.
 //
 // 3 x 3 boards are solved optimally in one-cell moves from a table of all 181,440 reachable
-// arrangements, built on first use. 4 x 4 boards by iterative deepening on one-cell shifts plus
+// arrangements, built on first use (or ahead, PrepareTablesStep). 4 x 4 boards by iterative deepening on one-cell shifts plus
 // drags, bounded by a pattern table (SolverSearch.h) and a node budget. Larger boards are solved by growing a solved block from the
 // bottom-left corner one tile at a time, each tile brought in by the shortest sequence of moves that
 // keeps the block in place, and finishing the last rows and columns with three-tile cycles (a row
@@ -65,4 +65,8 @@ public:
     static void Prepare3x3Table();
     // Builds every table now (3 x 3 and 4 x 4; thread-safe, once); their size in bytes.
     static size_t PrepareTables();
+    // Builds ahead, a step at a time, the table that solving a board of this size needs (the 4 x 4
+    // table in steps of at most nPlacements, the 3 x 3 one whole): true once it is ready or when
+    // none is needed. Never waits for another thread; 0 only asks.
+    static bool PrepareTablesStep(int32_t nGridSize, int64_t nPlacements);
 };

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 using BoardLogic::Board;
@@ -21,6 +24,7 @@ constexpr int32_t LINES = 2 * N4;  // rows 0..3, then columns 0..3
 constexpr size_t PATTERN = 6;
 constexpr uint32_t TABLE_SIZE = 16u * 15u * 14u * 13u * 12u * 11u;
 constexpr uint8_t UNSEEN = 0xFF;
+constexpr size_t MAX_MOVES = 3 * LINES;
 // The 2 x 3 block at the bottom left: rows 0-1, columns 0-2.
 constexpr std::array<uint8_t, PATTERN> PATTERN_HOMES = {0, 1, 2, 4, 5, 6};
 
@@ -92,80 +96,125 @@ uint32_t Rank(const std::array<uint8_t, PATTERN>& cells) {
     return rank;
 }
 
-std::array<uint8_t, PATTERN> Unrank(uint32_t rank) {
-    std::array<uint32_t, PATTERN> digit{};
-    for (size_t i = PATTERN; i-- > 0;) {
-        const uint32_t base = static_cast<uint32_t>(CELLS) - static_cast<uint32_t>(i);
-        digit[i] = rank % base;
-        rank /= base;
-    }
+uint32_t Pack(const std::array<uint8_t, PATTERN>& cells) {
+    uint32_t packed = 0;
+    for (size_t i = 0; i < PATTERN; ++i) packed |= static_cast<uint32_t>(cells[i]) << (4 * i);
+    return packed;
+}
+
+std::array<uint8_t, PATTERN> Unpack(uint32_t packed) {
     std::array<uint8_t, PATTERN> cells{};
-    std::array<bool, CELLS> taken{};
-    for (size_t i = 0; i < PATTERN; ++i) {
-        // The digit-th cell not taken yet.
-        uint32_t left = digit[i];
-        size_t cell = 0;
-        for (;; ++cell) {
-            if (taken[cell]) continue;
-            if (left == 0) break;
-            --left;
-        }
-        cells[i] = static_cast<uint8_t>(cell);
-        taken[cell] = true;
-    }
+    for (size_t i = 0; i < PATTERN; ++i) cells[i] = static_cast<uint8_t>((packed >> (4 * i)) & 0xFu);
     return cells;
 }
 
 class Table {
 public:
-    static const Table& Of(METRIC metric) {
-        if (metric == METRIC::DRAGS) {
-            static const Table s_drags(METRIC::DRAGS);
-            return s_drags;
-        }
-        if (metric == METRIC::BOTH) {
-            static const Table s_both(METRIC::BOTH);
-            return s_both;
-        }
-        static const Table s_cells(METRIC::CELLS);
-        return s_cells;
-    }
+    explicit Table(std::vector<uint8_t> listDistance) : m_listDistance(std::move(listDistance)) {}
     uint8_t At(uint32_t rank) const { return m_listDistance[rank]; }
+    void Prefetch(uint32_t rank) const { __builtin_prefetch(m_listDistance.data() + rank); }
     size_t Bytes() const { return m_listDistance.size(); }
 
 private:
-    // Shortest costs from home by buckets of equal cost (moves cost 1 to 3).
-    explicit Table(METRIC metric) : m_listDistance(TABLE_SIZE, UNSEEN) {
-        const std::vector<Move4> listMove = MakeMoves(metric, true);
-        std::vector<std::vector<uint32_t>> listBucket(1, {Rank(PATTERN_HOMES)});
-        m_listDistance[listBucket[0][0]] = 0;
-        for (size_t d = 0; d < listBucket.size(); ++d) {
-            for (size_t k = 0; k < listBucket[d].size(); ++k) {
-                const uint32_t rank = listBucket[d][k];
-                if (m_listDistance[rank] != d) continue;  // reached again more cheaply
-                const std::array<uint8_t, PATTERN> cells = Unrank(rank);
-                for (const Move4& move : listMove) {
+    std::vector<uint8_t> m_listDistance;
+};
+
+// Shortest costs from home by buckets of equal cost (moves cost 1 to 3), in steps that can stop
+// after any placement and go on later. The buckets hold the six cells packed four bits each, so
+// nothing is unranked; the ranks of all moves of one placement are asked for from memory together.
+class TableBuild {
+public:
+    explicit TableBuild(METRIC metric)
+        : m_listMove(MakeMoves(metric, true)), m_listDistance(TABLE_SIZE, UNSEEN), m_listBucket(1, {Pack(PATTERN_HOMES)}) {
+        m_listDistance[Rank(PATTERN_HOMES)] = 0;
+    }
+
+    // Expands up to nPlacements placements (any number when negative); true once finished.
+    bool Step(int64_t nPlacements) {
+        std::array<uint32_t, MAX_MOVES> listRank{};
+        std::array<uint32_t, MAX_MOVES> listPacked{};
+        for (; m_nDistance < m_listBucket.size(); ++m_nDistance, m_nNext = 0) {
+            // Indexed afresh each time: growing the list of buckets moves them.
+            for (; m_nNext < m_listBucket[m_nDistance].size(); ++m_nNext) {
+                if (nPlacements-- == 0) return false;
+                const std::array<uint8_t, PATTERN> cells = Unpack(m_listBucket[m_nDistance][m_nNext]);
+                if (m_listDistance[Rank(cells)] != m_nDistance) continue;  // reached again more cheaply
+                for (size_t m = 0; m < m_listMove.size(); ++m) {
                     std::array<uint8_t, PATTERN> moved{};
-                    for (size_t i = 0; i < PATTERN; ++i) moved[i] = move.m_map[cells[i]];
-                    const uint32_t r = Rank(moved);
-                    const size_t next = d + static_cast<size_t>(move.m_nCost);
+                    for (size_t i = 0; i < PATTERN; ++i) moved[i] = m_listMove[m].m_map[cells[i]];
+                    listRank[m] = Rank(moved);
+                    listPacked[m] = Pack(moved);
+                    __builtin_prefetch(m_listDistance.data() + listRank[m]);
+                }
+                for (size_t m = 0; m < m_listMove.size(); ++m) {
+                    const uint32_t r = listRank[m];
+                    const size_t next = m_nDistance + static_cast<size_t>(m_listMove[m].m_nCost);
                     if (m_listDistance[r] <= next) continue;
                     m_listDistance[r] = static_cast<uint8_t>(next);
-                    if (listBucket.size() <= next) listBucket.resize(next + 1);
-                    listBucket[next].push_back(r);
+                    if (m_listBucket.size() <= next) m_listBucket.resize(next + 1);
+                    m_listBucket[next].push_back(listPacked[m]);
                 }
             }
-            std::vector<uint32_t>().swap(listBucket[d]);
+            std::vector<uint32_t>().swap(m_listBucket[m_nDistance]);
         }
+        return true;
     }
+
+    std::vector<uint8_t> TakeDistances() { return std::move(m_listDistance); }
+
+private:
+    std::vector<Move4> m_listMove;
     std::vector<uint8_t> m_listDistance;
+    std::vector<std::vector<uint32_t>> m_listBucket;
+    size_t m_nDistance = 0;  // the bucket being expanded
+    size_t m_nNext = 0;      // its next placement
+};
+
+// The table of each metric: built by whoever needs it first, or ahead in steps. Never destroyed,
+// so a solve still running on a thread of its own at exit finds it in place.
+class TableStore {
+public:
+    static TableStore& Of(METRIC metric) {
+        static TableStore* const s_listStore = new TableStore[3];
+        return s_listStore[static_cast<size_t>(metric)];
+    }
+
+    const Table& Get(METRIC metric) {
+        if (const Table* table = m_pReady.load(std::memory_order_acquire)) return *table;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        Advance(metric, -1);
+        return *m_pReady.load(std::memory_order_relaxed);
+    }
+
+    // A step of at most nPlacements; true once the table is ready. Returns at once, without a
+    // step, while another thread holds the build.
+    bool TryStep(METRIC metric, int64_t nPlacements) {
+        if (m_pReady.load(std::memory_order_acquire)) return true;
+        const std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+        if (!lock.owns_lock()) return false;
+        Advance(metric, nPlacements);
+        return m_pReady.load(std::memory_order_relaxed) != nullptr;
+    }
+
+private:
+    // With the lock held.
+    void Advance(METRIC metric, int64_t nPlacements) {
+        if (m_pReady.load(std::memory_order_relaxed)) return;
+        if (!m_pBuild) m_pBuild = std::make_unique<TableBuild>(metric);
+        if (!m_pBuild->Step(nPlacements)) return;
+        m_pReady.store(new Table(m_pBuild->TakeDistances()), std::memory_order_release);
+        m_pBuild.reset();
+    }
+
+    std::mutex m_mutex;
+    std::unique_ptr<TableBuild> m_pBuild;  // while in progress
+    std::atomic<const Table*> m_pReady{nullptr};
 };
 
 // ---------------------------------------------------------------------------------------------
 // [Bound]
 
 constexpr size_t VIEWS = 32;
-constexpr size_t MAX_MOVES = 3 * LINES;
 
 // View v: the torus moved by (v / 8, v / 2 % 4) and turned over its diagonal when v is odd. The
 // moves of a board seen in a view are moves again, so the fewest moves for the block seen in view v
@@ -205,7 +254,7 @@ class Search {
 public:
     Search(const Board& board, METRIC metric)
         : m_views(TheViews()), m_listMove(MakeMoves(metric, false)) {
-        m_pTable = &Table::Of(metric);
+        m_pTable = &TableStore::Of(metric).Get(metric);
         for (int32_t cell = 0; cell < CELLS; ++cell)
             m_pos[static_cast<size_t>(board.m_listHome[static_cast<size_t>(cell)])] = static_cast<uint8_t>(cell);
     }
@@ -224,7 +273,8 @@ public:
             int32_t m_nWeight;  // in tenths
             int32_t m_nUpTo;    // the budget spent by the end of this pass, in tenths
         };
-        constexpr std::array<Pass, 3> PASSES = {{{WEIGHT_ONE, 4}, {13, 7}, {20, 10}}};
+        // The last, greediest pass almost always ends well within its share.
+        constexpr std::array<Pass, 4> PASSES = {{{WEIGHT_ONE, 3}, {13, 6}, {20, 9}, {40, 10}}};
         for (const Pass& pass : PASSES) {
             out.m_result = Deepen(pass.m_nWeight, nNodeBudget * pass.m_nUpTo / 10 - out.m_nNodes, out.m_nNodes);
             if (out.m_result.IsSolved()) {
@@ -271,23 +321,36 @@ private:
         int32_t m_nMax = 0;
         int32_t m_nSum = 0;
     };
-    // The view that cut last is tried first: it tends to cut the next position too.
+    // The view that cut last is tried first, alone: it tends to cut the next position too. The
+    // lookups go to a table larger than the caches, so the other ranks are all worked out and
+    // their entries asked for first: the reads then wait for memory together.
     Estimate Bound(const Cells& pos, int32_t nLimit) {
         Estimate estimate;
-        for (size_t k = 0; k < VIEWS; ++k) {
-            const size_t v = (m_nCutView + k) % VIEWS;
-            std::array<uint8_t, PATTERN> cells{};
-            for (size_t i = 0; i < PATTERN; ++i) cells[i] = m_views.m_listBack[v][pos[m_views.m_listHome[v][i]]];
-            const int32_t d = m_pTable->At(Rank(cells));
+        estimate.m_nMax = estimate.m_nSum = m_pTable->At(RankIn(m_nCutView, pos));
+        if (estimate.m_nMax > nLimit) return estimate;
+        std::array<uint32_t, VIEWS> listRank{};
+        for (size_t k = 1; k < VIEWS; ++k) {
+            listRank[k] = RankIn((m_nCutView + k) % VIEWS, pos);
+            m_pTable->Prefetch(listRank[k]);
+        }
+        for (size_t k = 1; k < VIEWS; ++k) {
+            const int32_t d = m_pTable->At(listRank[k]);
             estimate.m_nSum += d;
             if (d <= estimate.m_nMax) continue;
             estimate.m_nMax = d;
             if (d > nLimit) {
-                m_nCutView = v;
+                m_nCutView = (m_nCutView + k) % VIEWS;
                 break;
             }
         }
         return estimate;
+    }
+
+    // The rank of the block's tiles seen in view v.
+    uint32_t RankIn(size_t v, const Cells& pos) const {
+        std::array<uint8_t, PATTERN> cells{};
+        for (size_t i = 0; i < PATTERN; ++i) cells[i] = m_views.m_listBack[v][pos[m_views.m_listHome[v][i]]];
+        return Rank(cells);
     }
 
     bool IsHome() const { return m_pos == HOME; }
@@ -370,6 +433,8 @@ SearchResult Solve4(const Board& board, METRIC metric, int64_t nNodeBudget) {
     return search.Run(nNodeBudget);
 }
 
-size_t Prepare4(METRIC metric) { return Table::Of(metric).Bytes(); }
+size_t Prepare4(METRIC metric) { return TableStore::Of(metric).Get(metric).Bytes(); }
+
+bool Prepare4Step(METRIC metric, int64_t nPlacements) { return TableStore::Of(metric).TryStep(metric, nPlacements); }
 
 }  // namespace SolverSearch

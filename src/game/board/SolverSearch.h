@@ -1,7 +1,7 @@
 // Iterative-deepening search (IDA*) for 4 x 4 boards, bounded below by a pattern table: the fewest
 // moves that bring six tiles of a 2 x 3 block home, looked up for every place of the block on the
 // torus and both orientations (32 lookups, the largest counts). The table holds all 5,765,760
-// placements of the six tiles, one byte each, and is built on first use.
+// placements of the six tiles, one byte each, and is built on first use or ahead in steps.
 //
 // Used by the solver for 4 x 4 boards with a node budget, and without a budget (optimal) by the
 // solver benchmark as its reference.
@@ -35,5 +35,10 @@ SearchResult Solve4(const BoardLogic::Board& board, METRIC metric, int64_t nNode
 
 // Builds the metric's table now (thread-safe, once); its size in bytes.
 size_t Prepare4(METRIC metric);
+
+// Builds the metric's table ahead, a step of at most nPlacements of its 5,765,760 at a time (each
+// step a few milliseconds per 10,000); true once it is ready. A step never waits: while another
+// thread is building, it returns false at once. A solve needing the table finishes the build.
+bool Prepare4Step(METRIC metric, int64_t nPlacements);
 
 }  // namespace SolverSearch

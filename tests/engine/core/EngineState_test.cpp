@@ -25,6 +25,9 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/Node.h"
 #include "engine/services/Clipboard.h"
+#include "engine/services/HouseAdClient.h"
+#include "engine/services/ServiceClients.h"
+#include "engine/services/ServiceHooks.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -52,6 +55,7 @@ struct Probe {
     const char* name;
     std::function<void(const std::string& marker)> leave;  // may be empty: another probe's leave serves
     std::function<std::string()> read;
+    bool keptWithoutEngine = true;  // false: there is nothing to leave with no engine running
 };
 
 std::string SomeIf(bool any) { return any ? "some" : ""; }
@@ -116,6 +120,20 @@ void RecordAFrame(const std::string&) {
     SDL_FreeSurface(surface);
 }
 
+// Service clients marked with the state that first got them (held, so that no later client is
+// made at the same address).
+std::map<const void*, std::pair<std::shared_ptr<const void>, std::string>>& Marks() {
+    static std::map<const void*, std::pair<std::shared_ptr<const void>, std::string>> marks;
+    return marks;
+}
+void Mark(const std::shared_ptr<const void>& client, const std::string& marker) {
+    Marks().emplace(client.get(), std::make_pair(client, marker));
+}
+std::string MarkOf(const std::shared_ptr<const void>& client) {
+    auto it = Marks().find(client.get());
+    return client && it != Marks().end() ? it->second.second : "";
+}
+
 std::vector<Probe> Probes(const std::string& folder) {
     auto markerOf = [](float scale) -> std::string { return scale == 0.25f ? "detached" : scale == 0.5f ? "first" : ""; };
     return {
@@ -151,6 +169,16 @@ std::vector<Probe> Probes(const std::string& folder) {
          },
          FontMarker},
         {"URL loads", [folder](const std::string& m) { LeaveALoad(folder, m); }, DeliverLoads},
+        {"ad client", [](const std::string& m) { Mark(ServiceClients::GetAdClient(), m); },
+         [] { return MarkOf(ServiceClients::GetAdClient()); }},
+        {"leaderboard client", [](const std::string& m) { Mark(ServiceClients::GetLeaderboardClient(), m); },
+         [] { return MarkOf(ServiceClients::GetLeaderboardClient()); }},
+        {"Java bridge", [](const std::string& m) { Mark(ServiceClients::GetJavaBridge(), m); },
+         [] { return MarkOf(ServiceClients::GetJavaBridge()); }},
+        {"active social platform", [](const std::string&) { ServiceClients::GetLeaderboardClient()->Activate(); },
+         [] { return MarkOf(ILeaderboardClient::GetActive()); }},
+        {"service hooks", [](const std::string&) { ServiceHooks::Install(); },
+         [] { return SomeIf(ServiceHooks::IsInstalled()); }, false},
         {"draw list's last frame", RecordAFrame, [] { return SomeIf(DrawList::GetLastCommandCount() > 0); }},
     };
 }
@@ -159,8 +187,8 @@ std::vector<Probe> Probes(const std::string& folder) {
 
 // Two engines one after the other: each has a state of its own, the first one's tweens, sequences,
 // queued input, cached resources, clocks, preference store, active scene, registered objects,
-// click listeners, clipboard text, fonts, URL loads and recorded frames are gone when it ends, and neither sees what was made
-// while no engine ran.
+// click listeners, clipboard text, fonts, URL loads, service clients and hooks and recorded frames
+// are gone when it ends, and neither sees what was made while no engine ran.
 TEST(EngineStateTest, TwoEnginesOneAfterTheOtherShareNoState) {
     testsupport::TempDir data;
     testsupport::TempDir elsewhere;
@@ -229,17 +257,49 @@ TEST(EngineStateTest, TwoEnginesOneAfterTheOtherShareNoState) {
 
     // The detached state kept its own template and values all along.
     EXPECT_EQ(&EngineState::Current(), detachedState);
-    for (const Probe& probe : probes)
+    for (const Probe& probe : probes) {
+        if (!probe.keptWithoutEngine) continue;
         EXPECT_NE(probe.read(), "") << probe.name << ": the value left with no engine running is gone";
+    }
     EXPECT_EQ(Scene::Active(), &looseScene);
     PlayerPrefs::Close();
     Time::Reset();
     Button::RemoveGlobalClickListener(s_nDetachedListener);
     Clipboard::SetText("");
+    ServiceClients::Reset();
+    Marks().clear();
     FontCache::SetFontFile("");
     EXPECT_EQ(Resources::LoadTemplate(TEMPLATE), detached);
     InputState::Get().Clear();
     Resources::ClearCache();
+}
+
+// A service client set with no engine running is the host's choice for the engines after it (test
+// doubles are set before the engine starts); one set inside an engine is that engine's alone.
+TEST(EngineStateTest, AClientSetWithNoEngineRunningServesTheEnginesAfterIt) {
+    testsupport::TempDir data;
+    Platform::SetDataFolder(data.Path());
+    Platform::ClearQuit();
+    ASSERT_TRUE(ServiceClients::GetAdClient());  // a default, made in the detached state
+    auto chosen = std::make_shared<HouseAdClient>();
+    ServiceClients::SetAdClient(chosen);
+    EXPECT_EQ(ServiceClients::GetAdClient(), chosen) << "the default made before the choice is still used";
+    {
+        Engine first(SmallHeadless());
+        ASSERT_TRUE(first.IsReady());
+        EXPECT_EQ(ServiceClients::GetAdClient(), chosen);
+        ServiceClients::SetAdClient(std::make_shared<HouseAdClient>());
+        EXPECT_NE(ServiceClients::GetAdClient(), chosen);
+    }
+    {
+        Engine second(SmallHeadless());
+        ASSERT_TRUE(second.IsReady());
+        EXPECT_EQ(ServiceClients::GetAdClient(), chosen) << "the client the first engine set reached the second";
+        ServiceClients::Reset();
+        EXPECT_NE(ServiceClients::GetAdClient(), chosen);
+    }
+    EXPECT_NE(ServiceClients::GetAdClient(), chosen) << "Reset inside an engine left the host's choice";
+    ServiceClients::Reset();
 }
 
 // Parts go in reverse order of making, so a part may use an earlier one while it goes.

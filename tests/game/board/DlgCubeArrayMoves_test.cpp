@@ -167,6 +167,18 @@ TEST_F(MovesFixture, ContinueKeepsTheRoundsMovesAndANewRoundStartsWithNone) {
     EXPECT_EQ(MovesShown(), "0");
 }
 
+// A new round starts building the solver's table for its size before any hint is asked for.
+TEST_F(MovesFixture, ARoundBuildsTheSolversTableAheadOfTheFirstHint) {
+    ASSERT_FALSE(Solver::PrepareTablesStep(3, 0));
+    StartBoard(3, 560);
+    for (int i = 0; i < 30000 && !Solver::PrepareTablesStep(3, 0); ++i) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(Solver::PrepareTablesStep(3, 0));
+    EXPECT_FALSE(m_board->IsHintPending());
+}
+
 TEST_F(MovesFixture, TheHintIsTheSolversNextMoveAndLeavesItsPlanOneMoveShorter) {
     struct Case {
         int n;

@@ -75,6 +75,23 @@ TEST(SolverSearch, UnbudgetedSearchIsShortestNearHome) {
     }
 }
 
+// A table built ahead in steps (each ending mid-bucket) is the table built at once: the unbudgeted
+// search on it still finds the shortest drags near home. A step of nothing only asks.
+TEST(SolverSearch, TableBuiltAheadInStepsGivesTheShortest) {
+    ASSERT_FALSE(SolverSearch::Prepare4Step(METRIC::DRAGS, 0));
+    int32_t nSteps = 0;
+    while (!SolverSearch::Prepare4Step(METRIC::DRAGS, 99991)) ASSERT_LT(++nSteps, 1000);
+    EXPECT_GT(nSteps, 10);
+    EXPECT_TRUE(SolverSearch::Prepare4Step(METRIC::DRAGS, 0));
+    const auto listNear = NearHome({1, 2, -1}, 3);
+    for (size_t i = 0; i < listNear.size(); i += 97) {
+        const auto& [board, d] = listNear[i];
+        const SolverSearch::SearchResult found = SolverSearch::Solve4(board, METRIC::DRAGS, -1);
+        ExpectSolves(board, found, "#" + std::to_string(i));
+        EXPECT_EQ(Drags(found.m_result.m_listMove), d) << i;
+    }
+}
+
 TEST(SolverSearch, BothCountsAddedUpAreNeverWorseThanEitherShortest) {
     std::mt19937 rng(404);
     for (int32_t i = 0; i < 4; ++i) {
