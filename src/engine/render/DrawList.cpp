@@ -272,17 +272,22 @@ SDL_Texture* MakePrepared(SDL_Renderer* renderer, const Texture& owner, const Pr
     SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, k.sw, k.sh, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, k.dw, k.dh, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Texture* made = nullptr;
-    if (part && sized) {
-        // Texture rows run from the bottom; the GPU copy (and so the source rectangle) from the top.
-        const std::vector<Color32>& pixels = owner.GetPixels();
+    // The pixels are read from the GPU copy, rows from the top like the source rectangle: a texture
+    // may have let its own go. On SDL's software renderer, the only one drawing through this cache,
+    // a streaming texture's lock gives the texture's very pixels.
+    void* locked = nullptr;
+    int pitch = 0;
+    if (part && sized && SDL_LockTexture(k.texture, nullptr, &locked, &pitch) == 0) {
         const int w = owner.GetWidth(), h = owner.GetHeight();
         for (int row = 0; row < k.sh; ++row) {
             const int y = std::clamp(k.sy + row, 0, h - 1);
             auto* out = reinterpret_cast<Color32*>(static_cast<uint8_t*>(part->pixels) +
                                                    static_cast<std::size_t>(row) * part->pitch);
-            const Color32* in = &pixels[static_cast<std::size_t>(h - 1 - y) * w];
+            const auto* in =
+                reinterpret_cast<const Color32*>(static_cast<const uint8_t*>(locked) + static_cast<std::size_t>(y) * pitch);
             for (int col = 0; col < k.sw; ++col) out[col] = in[std::clamp(k.sx + col, 0, w - 1)];
         }
+        SDL_UnlockTexture(k.texture);
         SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
         const int stretched = k.scaleMode == SDL_ScaleModeNearest
                                   ? SDL_SoftStretch(part, nullptr, sized, nullptr)

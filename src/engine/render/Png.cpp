@@ -107,42 +107,87 @@ std::vector<uint8_t> Png::Encode(const Texture& texture) {
 
 // ---- [decode] ------------------------------------------------------------------------------------
 
-std::shared_ptr<Texture> Png::Decode(std::span<const uint8_t> bytes, const std::string& name) {
-    auto fail = [&name](const std::string& why) {
-        EngineLog::Error("Png: cannot decode " + name + ": " + why);
-        return std::shared_ptr<Texture>();
-    };
-    if (!IsPng(bytes)) return fail("not a PNG file");
-    SpngContext dec(0);
-    if (!dec.ctx) return fail("no decoder");
+namespace {
+
+// A decoder on `bytes` with its limits set and the header read; false with the reason otherwise.
+bool OpenDecoder(SpngContext& dec, std::span<const uint8_t> bytes, spng_ihdr& ihdr, std::string& error) {
+    if (!Png::IsPng(bytes)) {
+        error = "not a PNG file";
+        return false;
+    }
+    if (!dec.ctx) {
+        error = "no decoder";
+        return false;
+    }
     spng_set_image_limits(dec.ctx, Texture::MAX_SIZE, Texture::MAX_SIZE);
     spng_set_chunk_limits(dec.ctx, MAX_CHUNK_BYTES, MAX_CHUNK_CACHE_BYTES);
     int err = spng_set_png_buffer(dec.ctx, bytes.data(), bytes.size());
-    spng_ihdr ihdr{};
     if (!err) err = spng_get_ihdr(dec.ctx, &ihdr);
-    if (err) return fail(spng_strerror(err));
+    if (err) {
+        error = spng_strerror(err);
+        return false;
+    }
+    if (static_cast<int64_t>(ihdr.width) * ihdr.height > Texture::MAX_PIXELS) {
+        error = "picture too large";
+        return false;
+    }
+    return true;
+}
 
+}  // namespace
+
+bool Png::ReadHeader(std::span<const uint8_t> bytes, Header& header, std::string& error) {
+    SpngContext dec(0);
+    spng_ihdr ihdr{};
+    if (!OpenDecoder(dec, bytes, ihdr, error)) return false;
     spng_trns trns{};
-    const bool bAlpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
-                        ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || spng_get_trns(dec.ctx, &trns) == 0;
-    const int w = static_cast<int>(ihdr.width), h = static_cast<int>(ihdr.height);
-    if (static_cast<int64_t>(w) * h > Texture::MAX_PIXELS) return fail("picture too large");
-    auto texture = Texture::Create(w, h, bAlpha ? TextureFormat::RGBA32 : TextureFormat::RGB24);
-    if (!texture) return nullptr;  // logged by Create
+    header.width = static_cast<int>(ihdr.width);
+    header.height = static_cast<int>(ihdr.height);
+    header.bAlpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+                    ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || spng_get_trns(dec.ctx, &trns) == 0;
+    return true;
+}
 
-    err = spng_decode_image(dec.ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
-    if (err) return fail(spng_strerror(err));
-    std::span<Color32> pixels = texture->GetPixelData();
+bool Png::DecodePixels(std::span<const uint8_t> bytes, std::span<Color32> pixels, std::string& error) {
+    SpngContext dec(0);
+    spng_ihdr ihdr{};
+    if (!OpenDecoder(dec, bytes, ihdr, error)) return false;
+    const int w = static_cast<int>(ihdr.width), h = static_cast<int>(ihdr.height);
+    if (pixels.size() != static_cast<std::size_t>(w) * h) {
+        error = "the picture's size changed";
+        return false;
+    }
+    int err = spng_decode_image(dec.ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-    do {
+    while (!err) {
         spng_row_info info{};
         err = spng_get_row_info(dec.ctx, &info);
         if (err) break;
         // PNG rows run from the top; interlaced files visit each row several times.
         Color32* row = &pixels[static_cast<std::size_t>(h - 1 - static_cast<int>(info.row_num)) * w];
         err = spng_decode_row(dec.ctx, row, rowBytes);
-    } while (!err);
-    if (err != SPNG_EOI) return fail(spng_strerror(err));
+    }
+    if (err != SPNG_EOI) {
+        error = spng_strerror(err);
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<Texture> Png::Decode(std::span<const uint8_t> bytes, const std::string& name) {
+    std::string error;
+    Header header;
+    if (!ReadHeader(bytes, header, error)) {
+        EngineLog::Error("Png: cannot decode " + name + ": " + error);
+        return nullptr;
+    }
+    auto texture = Texture::Create(header.width, header.height,
+                                   header.bAlpha ? TextureFormat::RGBA32 : TextureFormat::RGB24);
+    if (!texture) return nullptr;  // logged by Create
+    if (!DecodePixels(bytes, texture->GetPixelData(), error)) {
+        EngineLog::Error("Png: cannot decode " + name + ": " + error);
+        return nullptr;
+    }
     texture->Apply();
     return texture;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
+
 namespace engine {
 
 class Texture;
@@ -26,6 +28,18 @@ public:
     // Any PNG (palette, grey, 16-bit, interlaced) as an RGBA texture; RGB24 when the file has no
     // transparency. None, with a log line, for truncated or damaged data.
     static std::shared_ptr<Texture> Decode(std::span<const uint8_t> bytes, const std::string& name = "memory");
+
+    // The size from the header, and whether the picture has transparency; false and the reason
+    // for data that is not a PNG or a picture beyond the texture limits.
+    struct Header {
+        int width = 0;
+        int height = 0;
+        bool bAlpha = false;
+    };
+    static bool ReadHeader(std::span<const uint8_t> bytes, Header& header, std::string& error);
+    // Decodes into `pixels` (width x height of the header, rows from the bottom, RGBA); false and
+    // the reason on damaged data. Logs nothing, touches nothing else: safe on any thread.
+    static bool DecodePixels(std::span<const uint8_t> bytes, std::span<Color32> pixels, std::string& error);
 
     // Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so a crash
     // leaves either the old file or the new one. False, with a log line, on failure.

@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Guard.h"
@@ -17,6 +21,24 @@
 #include "engine/render/Png.h"
 
 namespace engine {
+
+// The file's bytes behind a texture, and the decode of its pixels from them that may be running on
+// a worker thread: `step` and the results are shared with it under `mutex`.
+struct Texture::Source {
+    enum class Step { IDLE, QUEUED, RUNNING, DONE };
+
+    std::vector<uint8_t> bytes;
+    std::string name;
+    int width = 0;
+    int height = 0;
+    bool bPng = false;
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    Step step = Step::IDLE;
+    std::vector<Color32> pixels;  // of a finished decode
+    std::string error;            // why a finished decode failed
+};
 
 namespace {
 
@@ -98,25 +120,110 @@ std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* source, const std::stri
     return texture;
 }
 
+// Decodes a PNG source's pixels; any thread, no log lines.
+bool DecodePngSource(const std::vector<uint8_t>& bytes, int width, int height, std::vector<Color32>& pixels,
+                     std::string& error) {
+    try {
+        pixels.assign(static_cast<std::size_t>(width) * height, Color32{});
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+        return false;
+    }
+    if (Png::DecodePixels(bytes, pixels, error)) return true;
+    std::vector<Color32>().swap(pixels);
+    return false;
+}
+
+#ifndef __EMSCRIPTEN__
+// A few threads that decode queued sources, oldest first. A source whose texture is gone by then is
+// skipped; one the main thread took over meanwhile (it needed the pixels first) too. The pool is
+// never destroyed: its threads wait for work until the process ends.
+class DecodePool {
+public:
+    static DecodePool& Get() {
+        static DecodePool* pool = new DecodePool();
+        return *pool;
+    }
+
+    void Queue(const std::shared_ptr<Texture::Source>& source) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(source);
+        if (m_nIdle == 0 && m_nThreads < MaxThreads()) {
+            ++m_nThreads;
+            std::thread([this] { Run(); }).detach();
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    static int MaxThreads() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u));
+    }
+
+    void Run() {
+        for (;;) {
+            std::shared_ptr<Texture::Source> source;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                ++m_nIdle;
+                m_wake.wait(lock, [this] { return !m_queue.empty(); });
+                --m_nIdle;
+                source = m_queue.front().lock();
+                m_queue.pop_front();
+            }
+            if (source) Decode(*source);
+        }
+    }
+
+    static void Decode(Texture::Source& source) {
+        {
+            std::lock_guard<std::mutex> lock(source.mutex);
+            if (source.step != Texture::Source::Step::QUEUED) return;
+            source.step = Texture::Source::Step::RUNNING;
+        }
+        std::vector<Color32> pixels;
+        std::string error;
+        DecodePngSource(source.bytes, source.width, source.height, pixels, error);
+        std::lock_guard<std::mutex> lock(source.mutex);
+        source.pixels = std::move(pixels);
+        source.error = std::move(error);
+        source.step = Texture::Source::Step::DONE;
+        source.finished.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::weak_ptr<Texture::Source>> m_queue;
+    int m_nThreads = 0;
+    int m_nIdle = 0;
+};
+#endif
+
 }  // namespace
 
 // ---- [creation] ----------------------------------------------------------------------------------
 
-Texture::Texture(int width, int height, TextureFormat format)
-    : m_nWidth(width),
-      m_nHeight(height),
-      m_format(format),
-      m_listPixels(static_cast<std::size_t>(width) * height,
-                   Color32{0, 0, 0, static_cast<uint8_t>(format == TextureFormat::RGB24 ? 255 : 0)}) {}
+Texture::Texture(int width, int height, TextureFormat format, bool bAllocate)
+    : m_nWidth(width), m_nHeight(height), m_format(format) {
+    if (bAllocate)
+        m_listPixels.assign(static_cast<std::size_t>(width) * height,
+                            Color32{0, 0, 0, static_cast<uint8_t>(format == TextureFormat::RGB24 ? 255 : 0)});
+}
 
 Texture::~Texture() { ReleaseGpuCopy(); }
 
-std::shared_ptr<Texture> Texture::Create(int width, int height, TextureFormat format) {
+bool Texture::IsValidSize(int width, int height) {
     if (width < 1 || height < 1 || width > MAX_SIZE || height > MAX_SIZE ||
         static_cast<int64_t>(width) * height > MAX_PIXELS) {
         EngineLog::Error("Texture: invalid size " + std::to_string(width) + " x " + std::to_string(height));
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::shared_ptr<Texture> Texture::Create(int width, int height, TextureFormat format) {
+    if (!IsValidSize(width, height)) return nullptr;
     std::shared_ptr<Texture> texture;
     std::string error;
     if (!Guard::Try([&] { texture = std::shared_ptr<Texture>(new Texture(width, height, format)); }, error)) {
@@ -130,32 +237,31 @@ void Texture::DestroyNow() {
     // Textures live only inside shared_ptr, so the last holder deletes; here memory goes back early.
     ReleaseGpuCopy();
     std::vector<Color32>().swap(m_listPixels);
+    m_source.reset();
     m_nWidth = m_nHeight = 0;
     Apply();
 }
 
 // ---- [loading] -----------------------------------------------------------------------------------
 
-std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path) {
+namespace {
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         EngineLog::Error("Texture: cannot open " + path + ": " + std::strerror(errno));
-        return nullptr;
+        return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
         EngineLog::Error("Texture: cannot read " + path);
-        return nullptr;
+        return false;
     }
-    return LoadFromMemory(bytes, path);
+    return true;
 }
 
-std::shared_ptr<Texture> Texture::LoadFromMemory(std::span<const uint8_t> bytes, const std::string& name) {
-    if (bytes.empty()) {
-        EngineLog::Error("Texture: " + name + " is empty");
-        return nullptr;
-    }
-    if (Png::IsPng(bytes)) return Png::Decode(bytes, name);
+// Any picture SDL_image reads, decoded at once.
+std::shared_ptr<Texture> DecodeWithSdlImage(std::span<const uint8_t> bytes, const std::string& name) {
     if (IsJpeg(bytes) && !JpegLooksComplete(bytes)) {
         EngineLog::Error("Texture: " + name + " is a truncated or damaged JPEG");
         return nullptr;
@@ -174,28 +280,135 @@ std::shared_ptr<Texture> Texture::LoadFromMemory(std::span<const uint8_t> bytes,
     return TextureFromSurface(surface.get(), name);
 }
 
+}  // namespace
+
+std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes)) return nullptr;
+    return LoadFromBytes(std::move(bytes), path, false);
+}
+
+std::shared_ptr<Texture> Texture::LoadFromFileLater(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes)) return nullptr;
+    return LoadFromBytes(std::move(bytes), path, true);
+}
+
+std::shared_ptr<Texture> Texture::LoadFromMemory(std::span<const uint8_t> bytes, const std::string& name) {
+    return LoadFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), name, false);
+}
+
+std::shared_ptr<Texture> Texture::LoadFromBytes(std::vector<uint8_t> bytes, const std::string& name, bool bLater) {
+    if (bytes.empty()) {
+        EngineLog::Error("Texture: " + name + " is empty");
+        return nullptr;
+    }
+    auto source = std::make_shared<Source>();
+    std::shared_ptr<Texture> texture;
+    if (Png::IsPng(bytes)) {
+        Png::Header header;
+        std::string error;
+        if (!Png::ReadHeader(bytes, header, error)) {
+            EngineLog::Error("Png: cannot decode " + name + ": " + error);
+            return nullptr;
+        }
+        if (!bLater) {
+            texture = Png::Decode(bytes, name);
+        } else if (IsValidSize(header.width, header.height)) {
+            texture = std::shared_ptr<Texture>(new Texture(
+                header.width, header.height, header.bAlpha ? TextureFormat::RGBA32 : TextureFormat::RGB24, false));
+        }
+        source->bPng = true;
+    } else {
+        texture = DecodeWithSdlImage(bytes, name);
+    }
+    if (!texture) return nullptr;
+    source->bytes = std::move(bytes);
+    source->name = name;
+    source->width = texture->m_nWidth;
+    source->height = texture->m_nHeight;
+    texture->m_source = source;
+#ifndef __EMSCRIPTEN__
+    if (texture->m_listPixels.empty()) {
+        source->step = Source::Step::QUEUED;
+        DecodePool::Get().Queue(source);
+    }
+#endif
+    return texture;
+}
+
+bool Texture::EnsurePixels() const {
+    if (!m_listPixels.empty()) return true;
+    if (!m_source || m_nWidth == 0) return false;
+    Source& source = *m_source;
+    std::vector<Color32> pixels;
+    std::string error;
+    bool bDone = false;
+    {
+        std::unique_lock<std::mutex> lock(source.mutex);
+        source.finished.wait(lock, [&source] { return source.step != Source::Step::RUNNING; });
+        if (source.step == Source::Step::DONE) {
+            pixels.swap(source.pixels);
+            error.swap(source.error);
+            bDone = true;
+        }
+        // Taken over (or never queued): this thread decodes, a worker that comes to it skips it.
+        source.step = Source::Step::IDLE;
+    }
+    bool bOk = bDone ? error.empty() : false;
+    if (!bDone) {
+        if (source.bPng) {
+            bOk = DecodePngSource(source.bytes, source.width, source.height, pixels, error);
+        } else if (auto decoded = DecodeWithSdlImage(source.bytes, source.name);
+                   decoded && decoded->m_nWidth == m_nWidth && decoded->m_nHeight == m_nHeight) {
+            pixels.swap(decoded->m_listPixels);
+            bOk = true;
+        } else {
+            error = "it no longer decodes to the same picture";
+        }
+    }
+    if (!bOk) {
+        EngineLog::Error("Texture: cannot decode " + source.name + ": " + error);
+        m_source.reset();  // the pixels now stay transparent: a texture of its own
+        m_bDamaged = true;
+        std::string ignored;
+        if (!Guard::Try([&] { pixels.assign(static_cast<std::size_t>(m_nWidth) * m_nHeight, Color32{}); }, ignored))
+            return false;
+    }
+    m_listPixels = std::move(pixels);
+    return bOk;
+}
+
 // ---- [pixels] ------------------------------------------------------------------------------------
 
 Color32 Texture::GetPixel(int x, int y) const {
-    if (m_listPixels.empty()) return {};
+    if (!EnsurePixels() && m_listPixels.empty()) return {};
     x = std::clamp(x, 0, m_nWidth - 1);
     y = std::clamp(y, 0, m_nHeight - 1);
     return m_listPixels[static_cast<std::size_t>(y) * m_nWidth + x];
 }
 
+std::span<Color32> Texture::GetPixelData() {
+    EnsurePixels();
+    m_source.reset();  // written from now on: the pixels are the texture's own
+    return m_listPixels;
+}
+
 void Texture::SetPixel(int x, int y, Color32 color) {
-    if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return;
+    if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight || GetPixelData().empty()) return;
     if (m_format == TextureFormat::RGB24) color.a = 255;
     m_listPixels[static_cast<std::size_t>(y) * m_nWidth + x] = color;
     Apply();
 }
 
 bool Texture::SetPixels(std::span<const Color32> pixels) {
-    if (pixels.size() != m_listPixels.size()) {
+    if (pixels.size() != static_cast<std::size_t>(m_nWidth) * m_nHeight) {
         EngineLog::Error("Texture: SetPixels got " + std::to_string(pixels.size()) + " pixels for " +
                          std::to_string(m_nWidth) + " x " + std::to_string(m_nHeight));
         return false;
     }
+    GetPixelData();
+    if (m_listPixels.size() != pixels.size()) return false;  // out of memory, logged
     std::copy(pixels.begin(), pixels.end(), m_listPixels.begin());
     if (m_format == TextureFormat::RGB24) {
         for (Color32& p : m_listPixels) p.a = 255;
@@ -205,7 +418,7 @@ bool Texture::SetPixels(std::span<const Color32> pixels) {
 }
 
 Color Texture::GetPixelBilinear(float u, float v) const {
-    if (m_listPixels.empty()) return Color::Clear();
+    if (!EnsurePixels() && m_listPixels.empty()) return Color::Clear();
     if (!std::isfinite(u)) u = 0;
     if (!std::isfinite(v)) v = 0;
     // Position in texel units with texel centres on whole numbers, clamped to the edge texels.
@@ -237,7 +450,7 @@ void Texture::SetFilterMode(FilterMode mode) {
 }
 
 SDL_Texture* Texture::GetSdlTexture(SDL_Renderer* renderer) {
-    if (!renderer || m_listPixels.empty()) return nullptr;
+    if (!renderer || m_nWidth == 0) return nullptr;
     if (m_gpuRenderer != renderer) ReleaseGpuCopy();
     // Up to date, or failed for these very pixels (retried once they change).
     if (m_nGpuVersion == m_nPixelVersion) return m_bGpuFailed ? nullptr : m_gpuTexture.get();
@@ -259,7 +472,10 @@ SDL_Texture* Texture::GetSdlTexture(SDL_Renderer* renderer) {
         SDL_SetTextureScaleMode(made, m_filter == FilterMode::LINEAR ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
     m_nGpuVersion = m_nPixelVersion;
-    m_bGpuFailed = !UploadGpuCopy();
+    m_bGpuFailed = !EnsurePixels() && m_listPixels.empty();
+    if (!m_bGpuFailed) m_bGpuFailed = !UploadGpuCopy();
+    // Pixels that can be decoded again from the file stay only in the GPU copy.
+    if (!m_bGpuFailed && m_source) std::vector<Color32>().swap(m_listPixels);
     return m_bGpuFailed ? nullptr : m_gpuTexture.get();
 }
 

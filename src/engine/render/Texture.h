@@ -2,6 +2,10 @@
 // and bilinear sampling, plus a GPU copy for drawing, made on first use for a renderer and
 // re-uploaded after the pixels changed.
 //
+// A texture read from a file keeps the file's bytes: its CPU pixels are let go once they are
+// uploaded (one copy of the pixels, the renderer's) and decoded again from those bytes when read
+// later. Writing to the pixels ends that: the texture then keeps its own.
+//
 // Textures are held by std::shared_ptr (the resource cache and sprites share them); a Ref<Texture>
 // reads empty once the last holder has let go.
 #pragma once
@@ -41,6 +45,16 @@ public:
     // missing, truncated or not a picture.
     static std::shared_ptr<Texture> LoadFromFile(const std::string& path);
     static std::shared_ptr<Texture> LoadFromMemory(std::span<const uint8_t> bytes, const std::string& name = "memory");
+    // For pictures that may be drawn later: size and format come from a PNG's header at once, its
+    // pixels are decoded off the main thread where the platform runs threads (started now) or when
+    // first needed. Other formats are decoded at once. None, with one log line, when the file is
+    // missing or its header is not a picture; picture data found damaged later reads as
+    // transparent pixels, with one log line.
+    static std::shared_ptr<Texture> LoadFromFileLater(const std::string& path);
+
+    // Waits for (or makes) the pixels of a texture loaded for later; false when they could not be
+    // decoded (or the texture is empty).
+    bool HasPixels() const { return EnsurePixels() && !m_bDamaged; }
 
     ~Texture() override;
 
@@ -54,11 +68,14 @@ public:
     void SetPixel(int x, int y, Color32 color);
 
     // All pixels, row 0 (the bottom row) first.
-    const std::vector<Color32>& GetPixels() const { return m_listPixels; }
+    const std::vector<Color32>& GetPixels() const {
+        EnsurePixels();
+        return m_listPixels;
+    }
     // Replaces all pixels; false (and nothing changes) when the count is not width x height.
     bool SetPixels(std::span<const Color32> pixels);
     // Writable access for bulk work; call Apply() afterwards.
-    std::span<Color32> GetPixelData() { return m_listPixels; }
+    std::span<Color32> GetPixelData();
 
     // Bilinear sample at normalised (u, v), (0, 0) the bottom-left corner. Texel i has its centre
     // at (i + 0.5) / size; coordinates are clamped to the texture.
@@ -86,8 +103,11 @@ public:
     static uint64_t GetContentStamp(SDL_Texture* texture);
     static bool IsOpaque(SDL_Texture* texture);
 
-    // Bytes held by the CPU pixels.
+    // Bytes held by the CPU pixels (0 while they are let go or not yet decoded).
     std::size_t GetByteSize() const { return m_listPixels.size() * sizeof(Color32); }
+
+    // The file's bytes behind a texture and the decode of its pixels (internal to the texture).
+    struct Source;
 
 protected:
     // A destroyed texture gives its memory back at once and lives on, empty (0 x 0), until its
@@ -95,7 +115,14 @@ protected:
     void DestroyNow() override;
 
 private:
-    Texture(int width, int height, TextureFormat format);
+    Texture(int width, int height, TextureFormat format, bool bAllocate = true);
+
+    static std::shared_ptr<Texture> LoadFromBytes(std::vector<uint8_t> bytes, const std::string& name, bool bLater);
+    // The CPU pixels, decoded from the file's bytes when they are not held; false when there are
+    // none (an empty texture, or data that failed to decode: then the pixels read transparent).
+    bool EnsurePixels() const;
+    // The size limits above; false with a log line outside them.
+    static bool IsValidSize(int width, int height);
 
     struct SdlTextureDeleter {
         void operator()(SDL_Texture* texture) const {
@@ -109,7 +136,10 @@ private:
     int m_nHeight = 0;
     TextureFormat m_format = TextureFormat::RGBA32;
     FilterMode m_filter = FilterMode::LINEAR;
-    std::vector<Color32> m_listPixels;
+    // Decoded on demand from m_source by const readers, hence mutable.
+    mutable std::vector<Color32> m_listPixels;
+    mutable std::shared_ptr<Source> m_source;
+    mutable bool m_bDamaged = false;  // the file's picture data failed to decode
     uint64_t m_nPixelVersion = 1;
 
     std::unique_ptr<SDL_Texture, SdlTextureDeleter> m_gpuTexture;

@@ -57,24 +57,36 @@ std::string Resources::FindFile(const std::string& path, const std::vector<std::
     return {};
 }
 
-std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
+namespace {
+
+// The cached texture at `path`, its pixels perhaps still being decoded.
+std::shared_ptr<Texture> CachedTexture(const std::string& path) {
     auto& cache = GetCache();
     if (auto it = cache.textures.find(path); it != cache.textures.end()) return it->second;
-    std::string file = FindFile(path, {".png", ".jpg", ".jpeg"});
+    std::string file = Resources::FindFile(path, {".png", ".jpg", ".jpeg"});
     if (file.empty()) {
         EngineLog::Error("Resources: no texture at \"" + path + "\"");
         return nullptr;
     }
-    auto texture = Texture::LoadFromFile(file);
+    auto texture = Texture::LoadFromFileLater(file);
     if (texture) cache.textures[path] = texture;
     return texture;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
+    // A caller of its own gets a picture whose pixels are there: none for damaged data.
+    auto texture = CachedTexture(path);
+    return texture && texture->HasPixels() ? texture : nullptr;
 }
 
 std::vector<std::shared_ptr<Sprite>> Resources::LoadAllSprites(const std::string& path) {
     auto& cache = GetCache();
     if (auto it = cache.sprites.find(path); it != cache.sprites.end()) return it->second;
     std::vector<std::shared_ptr<Sprite>> sprites;
-    auto texture = LoadTexture(path);
+    // Sprites are drawn later: their pixels are decoded meanwhile, or when first drawn.
+    auto texture = CachedTexture(path);
     if (!texture) return sprites;
     std::string sheet;
     std::string sheetFile = FindFile(path, {".json"});

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/Png.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/UiTestSupport.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 using namespace uitest;
@@ -70,6 +72,8 @@ protected:
         image->SetSprite(Sprite::CreateWhole(texture));
         return image;
     }
+
+    void ScaledTintedCopyMatchesPlainSdl(const std::shared_ptr<Texture>& picture);
 };
 
 }  // namespace
@@ -173,7 +177,18 @@ TEST_F(DrawListTest, EveryKindOfChangeLooksAsAFullRedrawDoes) {
 TEST_F(DrawListTest, ScaledTintedCopiesAndOutlinesMatchPlainSdlDrawing) {
     // The canvas draws a scaled, outlined picture; the same quads drawn one by one with SDL on a
     // renderer of our own (no prepared copies, no skipping of hidden parts) must look the same.
-    auto picture = QuadrantTexture(32);
+    // Once for a picture that keeps its pixels, once for one read from a file, whose pixels are
+    // let go once uploaded.
+    testsupport::TempDir dir;
+    ASSERT_TRUE(Png::WriteFile(dir.File("q.png"), Png::Encode(*QuadrantTexture(32))));
+    for (bool bFromFile : {false, true}) {
+        SCOPED_TRACE(bFromFile ? "from a file" : "kept pixels");
+        ScaledTintedCopyMatchesPlainSdl(bFromFile ? Texture::LoadFromFileLater(dir.File("q.png")) : QuadrantTexture(32));
+    }
+}
+
+void DrawListTest::ScaledTintedCopyMatchesPlainSdl(const std::shared_ptr<Texture>& picture) {
+    ASSERT_TRUE(picture);
     Image* image = MakeSpriteImage("img", {100, 100, 100, 80}, picture);
     auto* outline = image->GetNode()->AddComponent<Outline>();
     outline->SetEffectColor(Color(0.2f, 0.4f, 1, 0.5f));
@@ -231,6 +246,7 @@ TEST_F(DrawListTest, ScaledTintedCopiesAndOutlinesMatchPlainSdlDrawing) {
     picture->ReleaseGpuCopy();
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
+    image->GetNode()->SetActive(false);
 }
 
 TEST_F(DrawListTest, ANewScreenOrRendererStartsWithAFullRedraw) {

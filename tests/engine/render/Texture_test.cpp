@@ -325,3 +325,135 @@ TEST(Texture, GpuCopiesAreMadeAgainAfterTheRendererLetsGo) {
     EXPECT_EQ(other->GetSdlTexture(b.Renderer()), onB);
     Texture::ReleaseGpuCopies(b.Renderer());
 }
+
+// ---- pixels of a file --------------------------------------------------------------------------------
+
+namespace {
+
+// A w x h picture in which every pixel differs, written as a PNG file.
+std::shared_ptr<Texture> WritePattern(const std::string& path, int w, int h) {
+    auto source = Texture::Create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            source->SetPixel(x, y,
+                             {static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 5), static_cast<uint8_t>(x ^ y),
+                              static_cast<uint8_t>(128 + (x + y) % 128)});
+    EXPECT_TRUE(engine::Png::WriteFile(path, engine::Png::Encode(*source)));
+    return source;
+}
+
+// The GPU copy as drawn on a canvas of its size, rows from the bottom like the texture's.
+std::vector<Color32> Drawn(Texture& texture) {
+    rendertest::SoftwareCanvas canvas(texture.GetWidth(), texture.GetHeight());
+    canvas.Clear({0, 0, 0, 0});
+    SDL_Texture* gpu = texture.GetSdlTexture(canvas.Renderer());
+    std::vector<Color32> pixels;
+    if (gpu) {
+        SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(canvas.Renderer(), gpu, nullptr, nullptr);
+        for (int y = texture.GetHeight() - 1; y >= 0; --y)
+            for (int x = 0; x < texture.GetWidth(); ++x) pixels.push_back(canvas.PixelFromTop(x, y));
+        SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_BLEND);
+    }
+    Texture::ReleaseGpuCopies(canvas.Renderer());
+    return pixels;
+}
+
+}  // namespace
+
+TEST(Texture, PixelsOfAFileAreLetGoOnceUploadedAndDecodedAgainWhenRead) {
+    testsupport::TempDir dir;
+    auto source = WritePattern(dir.File("p.png"), 37, 21);
+    for (bool bLater : {false, true}) {
+        SCOPED_TRACE(bLater ? "loaded for later" : "loaded at once");
+        auto loaded = bLater ? Texture::LoadFromFileLater(dir.File("p.png")) : Texture::LoadFromFile(dir.File("p.png"));
+        ASSERT_TRUE(loaded);
+        rendertest::SoftwareCanvas canvas(37, 21);
+        ASSERT_TRUE(loaded->GetSdlTexture(canvas.Renderer()));
+        EXPECT_EQ(loaded->GetByteSize(), 0u);  // the renderer's copy is the only one
+        EXPECT_EQ(loaded->GetPixel(36, 20), source->GetPixel(36, 20));
+        EXPECT_EQ(loaded->GetPixels(), source->GetPixels());
+        Texture::ReleaseGpuCopies(canvas.Renderer());
+        // A new GPU copy after the old one went: decoded again from the file's bytes.
+        EXPECT_EQ(Drawn(*loaded), source->GetPixels());
+        EXPECT_EQ(Drawn(*loaded), source->GetPixels());
+    }
+}
+
+TEST(Texture, APictureOfAFileThatWasWrittenToKeepsItsOwnPixels) {
+    testsupport::TempDir dir;
+    auto source = WritePattern(dir.File("p.png"), 16, 9);
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        auto loaded = Texture::LoadFromFileLater(dir.File("p.png"));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(Drawn(*loaded), source->GetPixels());  // uploaded once: pixels let go
+        std::vector<Color32> expected = source->GetPixels();
+        expected[3] = WHITE;
+        if (way == 0) loaded->SetPixel(3, 0, WHITE);
+        if (way == 1) {
+            ASSERT_TRUE(loaded->SetPixels(expected));
+        }
+        if (way == 2) {
+            loaded->GetPixelData()[3] = WHITE;
+            loaded->Apply();
+        }
+        EXPECT_EQ(Drawn(*loaded), expected);
+        EXPECT_GT(loaded->GetByteSize(), 0u);
+        EXPECT_EQ(Drawn(*loaded), expected);  // the written pixel survives a new GPU copy
+        EXPECT_EQ(loaded->GetPixels(), expected);
+    }
+}
+
+TEST(Texture, PicturesLoadedForLaterHaveTheirSizeAtOnceAndTheirPixelsWhenRead) {
+    testsupport::TempDir dir;
+    auto source = WritePattern(dir.File("p.png"), 300, 200);
+    auto opaque = Texture::Create(4, 4, TextureFormat::RGB24);
+    ASSERT_TRUE(engine::Png::WriteFile(dir.File("rgb.png"), engine::Png::Encode(*opaque)));
+    LogCounter log;
+    // Several at once keep the decoding threads busy while some are read before their turn.
+    std::vector<std::shared_ptr<Texture>> loaded;
+    for (int i = 0; i < 12; ++i) loaded.push_back(Texture::LoadFromFileLater(dir.File("p.png")));
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        ASSERT_TRUE(loaded[i]);
+        EXPECT_EQ(loaded[i]->GetWidth(), 300);
+        EXPECT_EQ(loaded[i]->GetHeight(), 200);
+        EXPECT_EQ(loaded[i]->GetFormat(), TextureFormat::RGBA32);
+    }
+    for (std::size_t i = loaded.size(); i-- > 0;) {
+        EXPECT_TRUE(loaded[i]->HasPixels());
+        EXPECT_EQ(loaded[i]->GetPixels(), source->GetPixels()) << i;
+    }
+    loaded.clear();  // gone before their decode ends: no harm
+    for (int i = 0; i < 6; ++i) Texture::LoadFromFileLater(dir.File("p.png"));
+    auto rgb = Texture::LoadFromFileLater(dir.File("rgb.png"));
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(rgb->GetFormat(), TextureFormat::RGB24);
+    EXPECT_EQ(rgb->GetPixel(2, 2), (Color32{0, 0, 0, 255}));
+    EXPECT_EQ(log.Errors(), 0);
+}
+
+TEST(Texture, DamagedDataOfAPictureLoadedForLaterReadsTransparentWithOneLogLine) {
+    testsupport::TempDir dir;
+    WritePattern(dir.File("p.png"), 64, 48);
+    const std::string whole = testsupport::ReadFile(dir.File("p.png"));
+    testsupport::WriteFile(dir.File("cut.png"), whole.substr(0, whole.size() / 2));
+    testsupport::WriteFile(dir.File("header.png"), whole.substr(0, 20));
+    {
+        LogCounter log;
+        auto cut = Texture::LoadFromFileLater(dir.File("cut.png"));
+        ASSERT_TRUE(cut);  // the header is whole
+        EXPECT_EQ(cut->GetWidth(), 64);
+        EXPECT_FALSE(cut->HasPixels());
+        EXPECT_EQ(log.Errors(), 1);
+        EXPECT_NE(log.Last().find("cut.png"), std::string::npos) << log.Last();
+        EXPECT_FALSE(cut->HasPixels());
+        EXPECT_EQ(cut->GetPixel(10, 10), (Color32{}));
+        EXPECT_EQ(Drawn(*cut), std::vector<Color32>(64 * 48, Color32{}));
+        EXPECT_EQ(log.Errors(), 1);
+    }
+    LogCounter log;
+    EXPECT_FALSE(Texture::LoadFromFileLater(dir.File("header.png")));
+    EXPECT_FALSE(Texture::LoadFromFileLater(dir.File("missing.png")));
+    EXPECT_EQ(log.Errors(), 2);
+}
