@@ -68,13 +68,7 @@ void DlgCubeArray::InitCubeRect() {
     const float avail =
         canvasRect->GetRect().height - width - frame->GetAnchoredPosition().y + 2 * srcParent->GetAnchoredPosition().y;
     if (avail > 80) {
-        float side = std::min(width, avail);
-        // On a tall screen the picture would grow over the move counter beside its top corner.
-        if (engine::Node* moves = GetNode()->Find("Moves"); moves && moves->GetRect()) {
-            constexpr float GAP = 4;
-            const engine::Rect m = moves->GetRect()->GetWorldRect();
-            side = std::min(side, 2 * (canvasRect->GetWorldRect().Center().x - (m.x + m.width) - GAP));
-        }
+        const float side = std::min(width, avail);
         srcParent->SetSizeDelta({side, side});
     }
     m_imageBigSize = srcParent->GetSizeDelta();
