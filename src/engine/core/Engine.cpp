@@ -74,7 +74,7 @@ void Engine::Shutdown() {
     PlayerPrefs::Close();  // the save of a clean shutdown
     Resources::ClearCache();
     m_state->DestroyParts();  // while still current: a part that goes finds this engine's others
-    m_state.reset();          // tweens, sequences, input, the resource cache: gone with this engine
+    m_state.reset();
     AudioDevice::Close(!m_config.processEndsAtShutdown);
     m_backend.reset();
     if (m_bOwnsSdl) {
