@@ -12,8 +12,9 @@
 //      last frame is drawn and presented, a frame without changes is not (DrawList)
 //   9. destroy what was marked for destruction
 //
-// The engine owns the state behind the static facades of tweens, sequences, input and the resource
-// cache (EngineState); an engine started after another one sees none of the first one's.
+// The engine owns the state behind the static facades (EngineState: tweens, input, clocks, the
+// preference store, the scene's registries, caches, loads, service clients, ...); an engine
+// started after another one sees none of the first one's.
 #pragma once
 
 #include <functional>

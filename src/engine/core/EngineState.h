@@ -1,10 +1,12 @@
-// The state of the engine's subsystems that sit behind static facades (tweens, sequences, input,
-// the resource cache): one object, owned by the running Engine, so that two engines one after the
-// other share nothing. A subsystem asks for its part with EngineState::Current().Get<T>(); the part
-// is made on its first use in that state and destroyed with it, in reverse order of making. The
-// engine makes its state first thing and destroys it in Shutdown, before the backend and SDL go
-// (textures and fonts die while their renderer and libraries are still there). Code that runs with
-// no engine (one part under test, tools) gets a detached state of its own, kept until exit.
+// The state of the engine's subsystems that sit behind static facades (tweens, input, clocks, the
+// preference store, registries, caches, loads, service clients; docs/ARCHITECTURE.md lists them):
+// one object, owned by the running Engine, so that two engines one after the other share nothing.
+// A subsystem asks for its part with EngineState::Current().Get<T>(); the part is made on its
+// first use in that state and destroyed with it, in reverse order of making. The engine makes its
+// state first thing and destroys its parts in Shutdown while it is still the current one, before
+// the backend and SDL go (textures and fonts die while their renderer and libraries are still
+// there). Code that runs with no engine (one part under test, tools) gets a detached state of its
+// own, kept until exit.
 #pragma once
 
 #include <array>

@@ -186,6 +186,11 @@ SolveResult Solve3(const Board& board) {
 // ---------------------------------------------------------------------------------------------
 // [Large]
 
+// What a solution costs: drags and one-cell shifts added up, as the 4 x 4 search counts.
+int64_t Cost(const std::vector<LineMove>& listMove) {
+    return static_cast<int64_t>(listMove.size()) + Solver::CountCellShifts(listMove);
+}
+
 class LargeSolver {
 public:
     static constexpr size_t MAX_LINES = 32;
@@ -386,7 +391,7 @@ private:
     }
 
     // Shortest sequence (setup, commutator, setup back) cycling the tiles at a -> b -> c -> a, with
-    // a setup of exactly nDepth moves. Returns its merged length, or -1.
+    // a setup of exactly nDepth moves. Returns its cost (Cost), or -1.
     int32_t FindCycle(int32_t a, int32_t b, int32_t c, int32_t nDepth, std::vector<LineMove>& out) const {
         const int32_t n = m_n;
         std::vector<LineMove> listLine;
@@ -405,8 +410,8 @@ private:
             for (const LineMove& m : setup) PushMerged(seq, m, n);
             for (const LineMove& m : comm) PushMerged(seq, m, n);
             for (size_t i = setup.size(); i-- > 0;) PushMerged(seq, Inverse(setup[i]), n);
-            if (nBest < 0 || static_cast<int32_t>(seq.size()) < nBest) {
-                nBest = static_cast<int32_t>(seq.size());
+            if (nBest < 0 || Cost(seq) < nBest) {
+                nBest = static_cast<int32_t>(Cost(seq));
                 out = seq;
             }
         };
@@ -507,7 +512,9 @@ struct View {
     }
 };
 
-constexpr int32_t SMALL_BOARD = 4;
+// Sizes solved from every view (a 5 x 5 block solve takes about 0.2 ms: 100 of them stay well
+// within a tenth of a second).
+constexpr int32_t ALL_VIEWS_UP_TO = 5;
 // Positions the 4 x 4 search may expand, under a tenth of a second.
 constexpr int64_t SEARCH4_BUDGET = 25000;
 
@@ -516,7 +523,7 @@ SolveResult SolveLarge(const Board& board) {
     const int32_t n = board.m_nSize;
     // Small boards are quick to solve: try every view. Larger ones: four.
     std::vector<View> listView;
-    if (n <= SMALL_BOARD) {
+    if (n <= ALL_VIEWS_UP_TO) {
         for (int32_t dr = 0; dr < n; ++dr)
             for (int32_t dc = 0; dc < n; ++dc)
                 for (bool bTranspose : {false, true}) listView.push_back({dr, dc, bTranspose});
@@ -532,7 +539,7 @@ SolveResult SolveLarge(const Board& board) {
             if (!solver.Run()) continue;
             std::vector<LineMove> listMove;
             for (const LineMove& move : solver.Moves()) PushMerged(listMove, view.MoveBack(n, move), n);
-            if (!best.IsSolved() || listMove.size() < best.m_listMove.size()) {
+            if (!best.IsSolved() || Cost(listMove) < Cost(best.m_listMove)) {
                 best.m_status = SOLVE_STATUS::SOLVED;
                 best.m_listMove = listMove;
             }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include "engine/net/UrlLoader.h"
 #include "engine/platform/Platform.h"
 #include "support/LocalHttpServer.h"
+#include "support/OwnProcess.h"
 #include "support/TempDir.h"
 
 using engine::UrlLoader;
@@ -147,6 +149,22 @@ TEST_F(UrlLoaderTest, HttpTextAndBytesArriveThroughPollAllOnly) {
     ASSERT_EQ(binary->GetBytes().size(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), binary->GetBytes().begin(),
                            [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+}
+
+// The HTTP library is loaded by the first transfer of a process, not at its start.
+TEST_F(UrlLoaderTest, CurlIsLoadedWithTheFirstTransfer) {
+    if (!testsupport::InOwnProcess()) return;
+    auto loaded = [] {
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+        if (lib) dlclose(lib);
+        return lib != nullptr;
+    };
+    EXPECT_FALSE(loaded());
+    LocalServer server;
+    auto loader = UrlLoader::Load(server.Url("/text"));
+    ASSERT_TRUE(PollUntilDone(loader));
+    EXPECT_EQ(loader->GetText(), "hello, loader");
+    EXPECT_TRUE(loaded());
 }
 
 // The user agent is the one the game names in its identity; without one the request names none.

@@ -1,8 +1,15 @@
 // HTTP transfers on libcurl's multi interface: one process-wide multi handle, one easy handle per
 // transfer, the body collected with the size cap, curl's outcome turned into the loader's texts.
+//
+// libcurl (and the some 27 libraries it brings) is loaded with the first transfer, not at start:
+// most runs never make one.
+#define CURL_DISABLE_TYPECHECK  // calls go through the pointers below
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <string>
+#include <type_traits>
 
 #include "engine/core/EngineLog.h"
 #include "engine/platform/HttpTransfer.h"
@@ -11,6 +18,67 @@
 namespace engine {
 
 namespace {
+
+// The libcurl functions used here, from the library loaded on first use.
+struct CurlApi {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_global_cleanup) global_cleanup = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_strerror) multi_strerror = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+
+    // Loads the library once; false (and the reason) when it or one of the functions is missing.
+    bool Load(std::string& error) {
+        if (global_init) return true;
+        void* lib = nullptr;
+        for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"})
+            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+        if (!lib) {
+            error = std::string("cannot load libcurl: ") + dlerror();
+            return false;
+        }
+        bool bAll = true;
+        auto find = [&](auto& fn, const char* symbol) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, symbol));
+            if (!fn) bAll = false;
+        };
+        find(global_cleanup, "curl_global_cleanup");
+        find(multi_init, "curl_multi_init");
+        find(multi_cleanup, "curl_multi_cleanup");
+        find(multi_add_handle, "curl_multi_add_handle");
+        find(multi_remove_handle, "curl_multi_remove_handle");
+        find(multi_perform, "curl_multi_perform");
+        find(multi_info_read, "curl_multi_info_read");
+        find(multi_strerror, "curl_multi_strerror");
+        find(easy_init, "curl_easy_init");
+        find(easy_cleanup, "curl_easy_cleanup");
+        find(easy_setopt, "curl_easy_setopt");
+        find(easy_getinfo, "curl_easy_getinfo");
+        find(easy_strerror, "curl_easy_strerror");
+        find(global_init, "curl_global_init");  // last: it marks the whole table as loaded
+        if (!bAll) {
+            global_init = nullptr;
+            error = "libcurl lacks a function this game uses";
+            dlclose(lib);
+            return false;
+        }
+        return true;  // stays loaded for the process
+    }
+};
+
+CurlApi& Curl() {
+    static CurlApi api;
+    return api;
+}
 
 class CurlTransfer;
 
@@ -33,14 +101,20 @@ struct CurlMulti {
     CURLM* Multi() {
         if (multi || bInitFailed) return multi;
         if (!bGlobalInit) {
-            if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            std::string why;
+            if (!Curl().Load(why)) {
+                bInitFailed = true;
+                EngineLog::Error("UrlLoader: curl could not be initialised: " + why);
+                return nullptr;
+            }
+            if (Curl().global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
                 bInitFailed = true;
                 EngineLog::Error("UrlLoader: curl could not be initialised");
                 return nullptr;
             }
             bGlobalInit = true;
         }
-        multi = curl_multi_init();
+        multi = Curl().multi_init();
         if (!multi) {
             bInitFailed = true;
             EngineLog::Error("UrlLoader: curl multi handle could not be created");
@@ -61,33 +135,33 @@ public:
             error = "Network unavailable: curl could not be initialised";
             return false;
         }
-        m_easy = curl_easy_init();
+        m_easy = Curl().easy_init();
         if (!m_easy) {
             error = "Network unavailable: curl could not create a transfer";
             return false;
         }
         CURL* easy = m_easy;
-        curl_easy_setopt(easy, CURLOPT_URL, m_strUrl.c_str());
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::WriteBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(this));
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        Curl().easy_setopt(easy, CURLOPT_URL, m_strUrl.c_str());
+        Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::WriteBody);
+        Curl().easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(this));
+        Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
+        Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
         // Neither the address nor a redirect may lead curl to another scheme (file, ftp, ...).
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        Curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         if (const std::string& agent = Platform::GetIdentity().userAgent; !agent.empty())
-            curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str());
+            Curl().easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str());
         if (m_fTimeout > 0) {
             long ms = std::max(1L, static_cast<long>(m_fTimeout * 1000.0f));
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);
+            Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);
         }
-        if (m_nMaxBytes > 0) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_nMaxBytes));
-        CURLMcode added = curl_multi_add_handle(multi, easy);
+        if (m_nMaxBytes > 0) Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_nMaxBytes));
+        CURLMcode added = Curl().multi_add_handle(multi, easy);
         if (added != CURLM_OK) {
-            error = std::string("Network unavailable: ") + curl_multi_strerror(added);
+            error = std::string("Network unavailable: ") + Curl().multi_strerror(added);
             return false;
         }
         m_multi = multi;
@@ -106,9 +180,9 @@ public:
     // curl reported the end of the transfer: record the outcome and release the handle.
     void Finish(CURLcode code) {
         long status = 0;
-        curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
         m_outcome.statusCode = static_cast<int>(status);
-        std::string detail = m_errorBuffer[0] ? m_errorBuffer : curl_easy_strerror(code);
+        std::string detail = m_errorBuffer[0] ? m_errorBuffer : Curl().easy_strerror(code);
         std::string& error = m_outcome.error;
         if (m_bOverCap || code == CURLE_FILESIZE_EXCEEDED) {
             error = HttpSizeCapText(m_nMaxBytes);
@@ -132,8 +206,8 @@ public:
     }
 
     void Release() {
-        if (m_multi && m_easy) curl_multi_remove_handle(m_multi, m_easy);
-        if (m_easy) curl_easy_cleanup(m_easy);
+        if (m_multi && m_easy) Curl().multi_remove_handle(m_multi, m_easy);
+        if (m_easy) Curl().easy_cleanup(m_easy);
         m_easy = nullptr;
         m_multi = nullptr;
         std::erase(CurlMulti::Get().listActive, this);
@@ -167,8 +241,8 @@ CurlMulti::~CurlMulti() {
     // Easy handles go before the multi handle, and both before the global clean-up.
     std::vector<CurlTransfer*> active = listActive;
     for (CurlTransfer* transfer : active) transfer->Release();
-    if (multi) curl_multi_cleanup(multi);
-    if (bGlobalInit) curl_global_cleanup();
+    if (multi) Curl().multi_cleanup(multi);
+    if (bGlobalInit) Curl().global_cleanup();
 }
 
 }  // namespace
@@ -184,9 +258,9 @@ void HttpTransfer::AdvanceAll() {
     auto& registry = CurlMulti::Get();
     if (!registry.multi || registry.listActive.empty()) return;
     int running = 0;
-    curl_multi_perform(registry.multi, &running);
+    Curl().multi_perform(registry.multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(registry.multi, &left)) {
+    while (CURLMsg* msg = Curl().multi_info_read(registry.multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         CURL* easy = msg->easy_handle;
         auto it = std::find_if(registry.listActive.begin(), registry.listActive.end(),
