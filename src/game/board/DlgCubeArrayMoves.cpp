@@ -118,9 +118,10 @@ struct DlgCubeArray::HintJob {
     SolveResult result;
 };
 
-// Placements of the 4 x 4 table per step: a few milliseconds, so a browser frame that runs one
-// stays short.
+// Placements of the 4 x 4 table per step: about 4 ms on a thread of its own, and about 1 ms where
+// the steps run between the frames (the browser).
 constexpr int64_t TABLE_STEP_PLACEMENTS = 10000;
+constexpr int64_t TABLE_STEP_PLACEMENTS_BETWEEN_FRAMES = 3000;
 
 void DlgCubeArray::PrepareSolver() {
     const int32_t n = m_nGridSize;
@@ -128,7 +129,8 @@ void DlgCubeArray::PrepareSolver() {
         m_tableWorker.Stop();
         return;
     }
-    m_tableWorker.StartPeriodic(std::chrono::milliseconds(0), [n] { Solver::PrepareTablesStep(n, TABLE_STEP_PLACEMENTS); });
+    const int64_t nStep = engine::Worker::UsesThreads() ? TABLE_STEP_PLACEMENTS : TABLE_STEP_PLACEMENTS_BETWEEN_FRAMES;
+    m_tableWorker.StartPeriodic(std::chrono::milliseconds(0), [n, nStep] { Solver::PrepareTablesStep(n, nStep); });
 }
 
 bool DlgCubeArray::CanHint() const {
