@@ -3,6 +3,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/resources/Config.h"
+#include "engine/services/ServiceClients.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/app/GlobalData.h"
@@ -15,6 +16,8 @@ using VarnelUI::UIManager;
 
 void TitleFixture::SetUp() {
     HeadlessFixture::SetUp();
+    // Service clients (the local leaderboard's file among them) belong to this test's data folder.
+    engine::ServiceClients::Reset();
     engine::Platform::SetLanguageTag("en");
     engine::Config::Load();
     UIManager::Instance().Reset();
@@ -26,6 +29,7 @@ void TitleFixture::SetUp() {
 void TitleFixture::TearDown() {
     UIManager::Instance().Reset();
     HeadlessFixture::TearDown();
+    engine::ServiceClients::Reset();
 }
 
 engine::Vec2 TitleFixture::ScreenOf(engine::Node* node) {

@@ -18,6 +18,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/resources/Resources.h"
+#include "engine/services/MainThreadQueue.h"
 
 namespace engine {
 
@@ -75,6 +76,9 @@ void Engine::Shutdown() {
     Resources::ClearCache();
     m_state->DestroyParts();  // while still current: a part that goes finds this engine's others
     m_state.reset();
+    // Last, after the clients' threads have stopped with the state: actions queued for this
+    // engine's objects do not run in the next one.
+    MainThreadQueue::Clear();
     AudioDevice::Close(!m_config.processEndsAtShutdown);
     m_backend.reset();
     if (m_bOwnsSdl) {

@@ -22,7 +22,6 @@ bool ServiceHooks::Install() {
     InstalledFlag() = true;
     MainThreadQueue::BindToCurrentThread();
     current->AddUpdateHook([] { RunOnce(); });
-    current->AddShutdownHook([] { MainThreadQueue::Clear(); });
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "engine/scene/Node.h"
 #include "engine/services/Clipboard.h"
 #include "engine/services/HouseAdClient.h"
+#include "engine/services/MainThreadQueue.h"
 #include "engine/services/ServiceClients.h"
 #include "engine/services/ServiceHooks.h"
 #include "engine/ui/Button.h"
@@ -236,6 +237,9 @@ TEST(EngineStateTest, TwoEnginesOneAfterTheOtherShareNoState) {
         InputState::Get().Enqueue({InputState::ScriptKind::Down, {20, 20}, KeyCode::None, 0});
         EXPECT_EQ(Tween::Count(), 1u);
         EXPECT_EQ(SequenceScheduler::Count(), 1u);
+        // The main-thread queue is the process's (other threads post to it); what was queued in
+        // an engine goes with it.
+        MainThreadQueue::Post([] { Heard("queue") = "first"; });
         first.Shutdown();
         EXPECT_EQ(first.GetState(), nullptr);
     }
@@ -251,6 +255,8 @@ TEST(EngineStateTest, TwoEnginesOneAfterTheOtherShareNoState) {
     EXPECT_EQ(SequenceScheduler::Count(), 0u);
     second.RunFrame();
     EXPECT_EQ(Input::GetTouchCount(), 0) << "a touch queued in the first engine reached the second";
+    MainThreadQueue::Drain();
+    EXPECT_EQ(Heard("queue"), "") << "an action queued in the first engine ran in the second";
     std::shared_ptr<const NodeTemplate> again = Resources::LoadTemplate(TEMPLATE);
     EXPECT_NE(again, detached);
     second.Shutdown();
