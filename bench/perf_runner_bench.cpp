@@ -71,6 +71,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/app/StartScene.h"
 #include "game/board/DlgCubeArray.h"
+#include "game/core/LogMgr.h"
 #include "game/dialogs/DlgMainMenu.h"
 #include "game/platform/ScreenShot.h"
 #include "game/ui/UIManager.h"
@@ -375,40 +376,48 @@ std::string SelfFolder() {
     return ec ? std::string(".") : self.parent_path().string();
 }
 
-// The exit child: the real start scene headless, one sound played, a few frames; then it prints the
-// monotonic time at which it quits and ends (engine shut down, process gone).
-int ExitChild(bool leaveAudio) {
+// The exit child: the real start scene headless with the game's log writer, one sound played, a few
+// frames; then it prints the monotonic time at which it quits and ends (engine shut down, the log
+// writer's last pass at the process's end, process gone). Its data folder is
+// removed by the runner afterwards, outside the measured time. `mode`: 0 closes the audio device,
+// 1 leaves it to the system (as the game does), 2 ends the process at the quit with nothing shut
+// down (what the system's teardown of the process alone costs).
+int ExitChild(int mode) {
     const std::string folder = MakeTempFolder("tilvana-perf-exit");
-    {
-        engine::EngineConfig config = Game::HeadlessConfig();
-        config.processEndsAtShutdown = leaveAudio;
-        bench::BenchGame game(0, folder, config);
-        if (!game.IsReady()) return 1;
-        auto clip = engine::Resources::LoadAudioClip("SoundEffect/Click");
-        engine::Node* node = engine::Node::Create("sound");
-        auto* source = node ? node->AddComponent<engine::AudioSource>() : nullptr;
-        if (!clip || !source) return 1;
-        source->SetClip(clip);
-        source->Play();
-        game.Step(10);
-        std::printf("quit_at %.6f\n", WallNow());
-        std::fflush(stdout);
-    }
-    std::filesystem::remove_all(folder);
+    std::printf("folder %s\n", folder.c_str());
+    engine::EngineConfig config = Game::HeadlessConfig();
+    config.processEndsAtShutdown = mode != 0;
+    bench::BenchGame game(0, folder, config);
+    if (!game.IsReady()) return 1;
+    LogMgr::InitInstance();
+    auto clip = engine::Resources::LoadAudioClip("SoundEffect/Click");
+    engine::Node* node = engine::Node::Create("sound");
+    auto* source = node ? node->AddComponent<engine::AudioSource>() : nullptr;
+    if (!clip || !source) return 1;
+    source->SetClip(clip);
+    source->Play();
+    game.Step(10);
+    std::printf("quit_at %.6f\n", WallNow());
+    std::fflush(stdout);
+    if (mode == 2) _exit(0);
     return 0;
 }
 
 // Milliseconds from the exit child's quit to its reaped end; medians of `runs`.
-double MeasureExit(const std::string& self, bool leaveAudio, int runs) {
+double MeasureExit(const std::string& self, int mode, int runs) {
     std::vector<double> samples;
     for (int i = 0; i < runs; ++i) {
-        FILE* pipe = popen(("exec '" + self + "' --exit-child " + (leaveAudio ? "1" : "0")).c_str(), "r");
+        FILE* pipe = popen(("exec '" + self + "' --exit-child " + std::to_string(mode)).c_str(), "r");
         if (!pipe) return 0;
         double quitAt = 0;
-        char line[256];
-        while (std::fgets(line, sizeof(line), pipe)) std::sscanf(line, "quit_at %lf", &quitAt);
+        char line[512], folder[400] = {};
+        while (std::fgets(line, sizeof(line), pipe)) {
+            std::sscanf(line, "quit_at %lf", &quitAt);
+            std::sscanf(line, "folder %399s", folder);
+        }
         const bool ok = pclose(pipe) == 0;
         const double end = WallNow();
+        if (*folder) std::filesystem::remove_all(folder);
         if (!ok || quitAt <= 0) return 0;
         samples.push_back((end - quitAt) * 1e3);
     }
@@ -459,7 +468,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--exit-child") == 0) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        return ExitChild(std::atoi(argv[2]) != 0);
+        return ExitChild(std::atoi(argv[2]));
     }
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -580,11 +589,14 @@ int main(int argc, char** argv) {
 
     // Exit: from the quit to the process's end, after a sound has played.
     const std::string self = SelfFolder() + "/perf_runner_bench";
-    const double exitLeaving = MeasureExit(self, true, quick ? 3 : 7);
-    const double exitWaiting = MeasureExit(self, false, quick ? 3 : 7);
+    const int exitRuns = quick ? 3 : 9;
+    const double exitLeaving = MeasureExit(self, 1, exitRuns);
+    const double exitWaiting = MeasureExit(self, 0, exitRuns);
+    const double exitAtOnce = MeasureExit(self, 2, exitRuns);
     std::printf("quit to process end after a sound (median of %d): %.1f ms leaving the audio device to the system, "
-                "%.1f ms closing it (Mix_CloseAudio waits for the audio thread)\n",
-                quick ? 3 : 7, exitLeaving, exitWaiting);
+                "%.1f ms closing it (Mix_CloseAudio waits for the audio thread), %.1f ms ending the process at the "
+                "quit with nothing shut down (the system's teardown of its memory)\n",
+                exitRuns, exitLeaving, exitWaiting, exitAtOnce);
 
     // 5: a whole 8 x 8 round played by the self-playing mode, in a child process.
     const std::string roundData = MakeTempFolder("tilvana-perf-round");

@@ -156,9 +156,13 @@ public:
     }
 
 private:
+    // One core stays for the main thread; a few threads are enough for a screen's pictures.
     static int MaxThreads() {
-        const unsigned cores = std::thread::hardware_concurrency();
-        return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u));
+        static const int s_nMax = [] {
+            const unsigned cores = std::thread::hardware_concurrency();  // reads /sys on every call
+            return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u));
+        }();
+        return s_nMax;
     }
 
     void Run() {

@@ -9,7 +9,11 @@
 
 namespace engine {
 
+class Canvas;
+class Graphic;
+class LayoutGroup;
 class Node;
+class RectMask;
 
 class Component : public Object {
 public:
@@ -42,6 +46,13 @@ public:
 
     // Copies state that is not a registered field when the node is cloned (optional).
     virtual void CopyFrom(const Component&) {}
+
+    // This component as one of the classes the UI passes look for on every node in every frame, or
+    // nullptr: cheaper than a dynamic_cast, which compares type names up the class tree when it fails.
+    virtual Graphic* AsGraphic() { return nullptr; }
+    virtual RectMask* AsRectMask() { return nullptr; }
+    virtual LayoutGroup* AsLayoutGroup() { return nullptr; }
+    virtual Canvas* AsCanvas() { return nullptr; }
 
     bool IsStarted() const { return m_bStarted; }
     bool IsCreated() const { return m_bCreated; }

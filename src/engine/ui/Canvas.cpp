@@ -143,7 +143,7 @@ void Canvas::LayoutNode(Node* node) {
     if (!node->IsActiveSelf() || node->IsDestroyRequested()) return;
     for (const auto& c : node->GetComponentList()) {
         if (c->IsDestroyRequested() || !c->IsEnabled()) continue;
-        if (auto* group = dynamic_cast<LayoutGroup*>(c.get())) group->UpdateLayoutIfNeeded();
+        if (LayoutGroup* group = c->AsLayoutGroup()) group->UpdateLayoutIfNeeded();
     }
     for (int i = 0; i < node->GetChildCount(); ++i) LayoutNode(node->GetChild(i));
 }
@@ -213,13 +213,13 @@ void Canvas::DrawNode(Node* node, const SDL_Rect& clip, bool clipEmpty) {
     // Layout first: it places this node's children before anything below is drawn.
     for (const auto& c : components) {
         if (c->IsDestroyRequested() || !c->IsEnabled()) continue;
-        if (auto* group = dynamic_cast<LayoutGroup*>(c.get())) group->UpdateLayoutIfNeeded();
+        if (LayoutGroup* group = c->AsLayoutGroup()) group->UpdateLayoutIfNeeded();
     }
     for (const auto& c : components) {
         if (c->IsDestroyRequested() || !c->IsEnabled()) continue;
-        if (auto* graphic = dynamic_cast<Graphic*>(c.get())) {
+        if (Graphic* graphic = c->AsGraphic()) {
             if (!clipEmpty) DrawGraphic(graphic, clip);
-        } else if (auto* mask = dynamic_cast<RectMask*>(c.get())) {
+        } else if (RectMask* mask = c->AsRectMask()) {
             if (!childEmpty) {
                 SDL_Rect maskRect = ToPixelRect(mask->GetClipRect());
                 SDL_Rect narrowed;

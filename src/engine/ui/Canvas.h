@@ -27,6 +27,7 @@ class Node;
 
 class Canvas : public Component, public RenderPass {
 public:
+    Canvas* AsCanvas() override { return this; }
     // The reference screen in canvas units: the one set here, else the engine configuration's,
     // else the screen's own pixels.
     Vec2 ReferenceSize(Vec2 screenSize) const;

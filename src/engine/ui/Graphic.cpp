@@ -28,8 +28,11 @@ RectTransform* Graphic::GetRectTransform() const {
 }
 
 Canvas* Graphic::GetCanvas() const {
-    Node* node = GetNode();
-    return node ? node->GetComponentInParent<Canvas>() : nullptr;
+    // GetComponentInParent<Canvas> without its dynamic_casts: asked several times a frame per text.
+    for (const Node* node = GetNode(); node; node = node->GetParent())
+        for (const auto& c : node->GetComponentList())
+            if (Canvas* canvas = c->AsCanvas(); canvas && !c->IsDestroyRequested()) return canvas;
+    return nullptr;
 }
 
 uint64_t Graphic::ComponentSignature() const {

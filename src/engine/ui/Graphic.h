@@ -23,6 +23,7 @@ class RectTransform;
 
 class Graphic : public Component {
 public:
+    Graphic* AsGraphic() override { return this; }
     Color GetColor() const { return m_color; }
     void SetColor(Color color);
     bool GetRaycastTarget() const { return m_bRaycastTarget; }

@@ -58,6 +58,7 @@ struct FieldTraits<RectOffset> {
 
 class LayoutGroup : public Component {
 public:
+    LayoutGroup* AsLayoutGroup() override { return this; }
     const RectOffset& GetPadding() const { return m_padding; }
     void SetPadding(const RectOffset& padding);
     TextAnchor GetChildAlignment() const { return m_childAlignment; }

@@ -11,6 +11,7 @@ class Node;
 
 class RectMask : public Component {
 public:
+    RectMask* AsRectMask() override { return this; }
     // The clip rectangle in canvas units (the node's world rectangle).
     Rect GetClipRect() const;
 
