@@ -8,6 +8,7 @@
 //   DlgCubeArrayMoves.cpp  turning a line as a move, the move counter, undo, hints, tile numbers
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -226,6 +227,13 @@ private:
     std::shared_ptr<HintJob> m_hintJob;
     // Builds the solver's table for this size ahead, so the first hint or self-played move finds it.
     engine::Worker m_tableWorker;
+    // Tells the worker's build to stop; set when this goes, before the worker is waited for.
+    struct StopFlag {
+        std::shared_ptr<std::atomic<bool>> m_pStop;
+        ~StopFlag() { Set(); }
+        void Set() const { if (m_pStop) m_pStop->store(true); }
+    };
+    StopFlag m_tableStop;
     std::optional<LineMove> m_hintShown;
     float m_fHintShowLeft = 0;
     engine::Ref<engine::Text> m_textMoves;

@@ -118,19 +118,28 @@ struct DlgCubeArray::HintJob {
     SolveResult result;
 };
 
-// Placements of the 4 x 4 table per step: about 4 ms on a thread of its own, and about 1 ms where
-// the steps run between the frames (the browser).
-constexpr int64_t TABLE_STEP_PLACEMENTS = 10000;
+// Placements of the 4 x 4 table per step: about 2 ms on a thread of its own (its stop is looked at
+// between steps, so a board closed goes at once), and about 1 ms where the steps run between the
+// frames (the browser).
+constexpr int64_t TABLE_STEP_PLACEMENTS = 5000;
 constexpr int64_t TABLE_STEP_PLACEMENTS_BETWEEN_FRAMES = 3000;
 
 void DlgCubeArray::PrepareSolver() {
+    m_tableStop.Set();
+    m_tableWorker.Stop();
     const int32_t n = m_nGridSize;
-    if (Solver::PrepareTablesStep(n, 0)) {
-        m_tableWorker.Stop();
-        return;
+    if (Solver::PrepareTablesStep(n, 0)) return;
+    if (engine::Worker::UsesThreads()) {
+        // One run to the end on the worker's thread, unless this board goes first.
+        auto pStop = std::make_shared<std::atomic<bool>>(false);
+        m_tableStop.m_pStop = pStop;
+        m_tableWorker.StartDelayed(std::chrono::milliseconds(0), [n, pStop] {
+            Solver::PrepareTablesUnless(n, *pStop, TABLE_STEP_PLACEMENTS);
+        });
+    } else {
+        m_tableWorker.StartPeriodic(std::chrono::milliseconds(0),
+                                    [n] { Solver::PrepareTablesStep(n, TABLE_STEP_PLACEMENTS_BETWEEN_FRAMES); });
     }
-    const int64_t nStep = engine::Worker::UsesThreads() ? TABLE_STEP_PLACEMENTS : TABLE_STEP_PLACEMENTS_BETWEEN_FRAMES;
-    m_tableWorker.StartPeriodic(std::chrono::milliseconds(0), [n, nStep] { Solver::PrepareTablesStep(n, nStep); });
 }
 
 bool DlgCubeArray::CanHint() const {

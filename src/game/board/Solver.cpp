@@ -613,6 +613,11 @@ bool Solver::PrepareTablesStep(int32_t nGridSize, int64_t nPlacements) {
     return true;
 }
 
+bool Solver::PrepareTablesUnless(int32_t nGridSize, const std::atomic<bool>& bStop, int64_t nPlacements) {
+    if (nGridSize == 4) return SolverSearch::Prepare4Unless(SolverSearch::METRIC::BOTH, bStop, nPlacements);
+    return PrepareTablesStep(nGridSize, nPlacements);
+}
+
 size_t Solver::PrepareTables() {
     Prepare3x3Table();
     return STATES3 + SolverSearch::Prepare4(SolverSearch::METRIC::BOTH);

@@ -14,6 +14,7 @@
 // from a few views (turned over its diagonal, moved round) and the shortest solution is kept.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -69,4 +70,6 @@ public:
     // table in steps of at most nPlacements, the 3 x 3 one whole): true once it is ready or when
     // none is needed. Never waits for another thread; 0 only asks.
     static bool PrepareTablesStep(int32_t nGridSize, int64_t nPlacements);
+    // The same, step after step, until ready or bStop is set (for a thread of its own).
+    static bool PrepareTablesUnless(int32_t nGridSize, const std::atomic<bool>& bStop, int64_t nPlacements);
 };

@@ -196,6 +196,15 @@ public:
         return m_pReady.load(std::memory_order_relaxed) != nullptr;
     }
 
+    // Steps until the table is ready or bStop is set, holding the build throughout (a solve
+    // needing the table meanwhile waits for it); true once ready.
+    bool BuildUnless(METRIC metric, const std::atomic<bool>& bStop, int64_t nPlacements) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        while (!m_pReady.load(std::memory_order_relaxed) && !bStop.load(std::memory_order_relaxed))
+            Advance(metric, nPlacements);
+        return m_pReady.load(std::memory_order_relaxed) != nullptr;
+    }
+
 private:
     // With the lock held.
     void Advance(METRIC metric, int64_t nPlacements) {
@@ -436,5 +445,9 @@ SearchResult Solve4(const Board& board, METRIC metric, int64_t nNodeBudget) {
 size_t Prepare4(METRIC metric) { return TableStore::Of(metric).Get(metric).Bytes(); }
 
 bool Prepare4Step(METRIC metric, int64_t nPlacements) { return TableStore::Of(metric).TryStep(metric, nPlacements); }
+
+bool Prepare4Unless(METRIC metric, const std::atomic<bool>& bStop, int64_t nPlacements) {
+    return TableStore::Of(metric).BuildUnless(metric, bStop, nPlacements);
+}
 
 }  // namespace SolverSearch

@@ -7,6 +7,7 @@
 // solver benchmark as its reference.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,5 +41,8 @@ size_t Prepare4(METRIC metric);
 // step a few milliseconds per 10,000); true once it is ready. A step never waits: while another
 // thread is building, it returns false at once. A solve needing the table finishes the build.
 bool Prepare4Step(METRIC metric, int64_t nPlacements);
+// Builds the metric's table in steps of nPlacements until it is ready or bStop is set (checked
+// between steps); true once ready. A solve needing the table meanwhile waits for it.
+bool Prepare4Unless(METRIC metric, const std::atomic<bool>& bStop, int64_t nPlacements);
 
 }  // namespace SolverSearch

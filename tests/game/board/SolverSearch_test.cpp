@@ -75,13 +75,16 @@ TEST(SolverSearch, UnbudgetedSearchIsShortestNearHome) {
     }
 }
 
-// A table built ahead in steps (each ending mid-bucket) is the table built at once: the unbudgeted
-// search on it still finds the shortest drags near home. A step of nothing only asks.
+// A table built ahead in steps (each ending mid-bucket), part of them one by one and the rest in one
+// run, is the table built at once: the unbudgeted search on it still finds the shortest drags near
+// home. A step of nothing only asks; a run told to stop does nothing.
 TEST(SolverSearch, TableBuiltAheadInStepsGivesTheShortest) {
     ASSERT_FALSE(SolverSearch::Prepare4Step(METRIC::DRAGS, 0));
-    int32_t nSteps = 0;
-    while (!SolverSearch::Prepare4Step(METRIC::DRAGS, 99991)) ASSERT_LT(++nSteps, 1000);
-    EXPECT_GT(nSteps, 10);
+    std::atomic<bool> bStop{true};
+    EXPECT_FALSE(SolverSearch::Prepare4Unless(METRIC::DRAGS, bStop, 99991));
+    for (int32_t nStep = 0; nStep < 20; ++nStep) ASSERT_FALSE(SolverSearch::Prepare4Step(METRIC::DRAGS, 99991));
+    bStop = false;
+    EXPECT_TRUE(SolverSearch::Prepare4Unless(METRIC::DRAGS, bStop, 99991));
     EXPECT_TRUE(SolverSearch::Prepare4Step(METRIC::DRAGS, 0));
     const auto listNear = NearHome({1, 2, -1}, 3);
     for (size_t i = 0; i < listNear.size(); i += 97) {
