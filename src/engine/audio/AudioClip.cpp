@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "engine/audio/Mixer.h"
 #include "engine/core/EngineLog.h"
 
 namespace engine {
@@ -29,14 +30,21 @@ bool AudioDevice::Open() {
         s_bFailed = true;
         return false;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    std::string why;
+    const MixerApi* mix = Mixer(why);
+    if (!mix) {
+        EngineLog::Warning("Audio: cannot open the mixer, sound is off: " + why);
+        s_bFailed = true;
+        return false;
+    }
+    if (mix->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         EngineLog::Warning(std::string("Audio: cannot open the mixer, sound is off: ") + Mix_GetError());
         s_bFailed = true;
         return false;
     }
-    Mix_Init(MIX_INIT_OGG);
-    Mix_AllocateChannels(32);
-    Mix_QuerySpec(&s_frequency, &s_format, &s_channels);
+    LoadedMixer()->Init(MIX_INIT_OGG);
+    LoadedMixer()->AllocateChannels(32);
+    LoadedMixer()->QuerySpec(&s_frequency, &s_format, &s_channels);
     s_open = true;
     return true;
 }
@@ -44,14 +52,14 @@ bool AudioDevice::Open() {
 void AudioDevice::Close(bool wait) {
     s_bFailed = false;
     if (!s_open) return;
-    Mix_HaltChannel(-1);
+    LoadedMixer()->HaltChannel(-1);
     s_open = false;
     if (!wait) {
         s_bLeftOpen = true;
         return;
     }
-    Mix_CloseAudio();
-    Mix_Quit();
+    LoadedMixer()->CloseAudio();
+    LoadedMixer()->Quit();
 }
 
 bool AudioDevice::IsOpen() { return s_open; }
@@ -60,15 +68,15 @@ AudioClip::~AudioClip() {
     if (m_chunk) {
         // A chunk must not be freed while a channel plays it.
         if (s_open)
-            for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
-                if (Mix_GetChunk(ch) == m_chunk) Mix_HaltChannel(ch);
-        Mix_FreeChunk(m_chunk);
+            for (int ch = 0; ch < LoadedMixer()->AllocateChannels(-1); ++ch)
+                if (LoadedMixer()->GetChunk(ch) == m_chunk) LoadedMixer()->HaltChannel(ch);
+        LoadedMixer()->FreeChunk(m_chunk);
     }
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& file) {
     if (!s_open) return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    Mix_Chunk* chunk = LoadedMixer()->LoadWAV(file.c_str());
     if (!chunk) {
         EngineLog::Error("Audio: cannot load " + file + ": " + Mix_GetError());
         return nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -14,6 +16,7 @@
 #include "game/effects/BgMusic.h"
 #include "game/effects/SoundEffectMgr.h"
 #include "support/HeadlessFixture.h"
+#include "support/OwnProcess.h"
 
 using namespace engine;
 
@@ -141,6 +144,20 @@ TEST_F(AudioTest, MusicFadesOutInStepsAndRestoresItsVolume) {
     music->Play();
     music->Enable(true, true);
     EXPECT_TRUE(source->IsPlaying());
+}
+
+// The mixer library is loaded when the device opens (with the first sound), not at start.
+TEST(AudioDevice, TheMixerLibraryIsLoadedWhenTheDeviceOpens) {
+    if (!testsupport::InOwnProcess()) return;
+    auto loaded = [] {
+        void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (lib) dlclose(lib);
+        return lib != nullptr;
+    };
+    EXPECT_FALSE(loaded());
+    ASSERT_TRUE(AudioDevice::Open());
+    EXPECT_TRUE(loaded());
+    AudioDevice::Close(true);
 }
 
 TEST_F(AudioTest, TheDeviceOpensWithTheFirstSoundAndCanBeLeftToTheSystem) {
