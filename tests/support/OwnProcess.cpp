@@ -1,5 +1,7 @@
 #include "support/OwnProcess.h"
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -71,6 +73,12 @@ bool InOwnProcess() {
         EXPECT_EQ(WaitChild(pid), 0) << name << " failed in its own process (its output is above)";
     }
     return false;
+}
+
+bool LibraryIsLoaded(const char* soname) {
+    void* lib = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+    if (lib) dlclose(lib);
+    return lib != nullptr;
 }
 
 }  // namespace testsupport

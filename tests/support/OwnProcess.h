@@ -24,4 +24,7 @@ int WaitChild(pid_t pid);
 // process, expects it to pass, and returns false (the caller returns at once).
 bool InOwnProcess();
 
+// Whether this process has loaded the shared library of that name (without loading it).
+bool LibraryIsLoaded(const char* soname);
+
 }  // namespace testsupport

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -154,11 +153,7 @@ TEST_F(UrlLoaderTest, HttpTextAndBytesArriveThroughPollAllOnly) {
 // The HTTP library is loaded by the first transfer of a process, not at its start.
 TEST_F(UrlLoaderTest, CurlIsLoadedWithTheFirstTransfer) {
     if (!testsupport::InOwnProcess()) return;
-    auto loaded = [] {
-        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
-        if (lib) dlclose(lib);
-        return lib != nullptr;
-    };
+    auto loaded = [] { return testsupport::LibraryIsLoaded("libcurl.so.4"); };
     EXPECT_FALSE(loaded());
     LocalServer server;
     auto loader = UrlLoader::Load(server.Url("/text"));

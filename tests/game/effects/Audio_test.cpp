@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <cstring>
 #include <filesystem>
@@ -149,11 +148,7 @@ TEST_F(AudioTest, MusicFadesOutInStepsAndRestoresItsVolume) {
 // The mixer library is loaded when the device opens (with the first sound), not at start.
 TEST(AudioDevice, TheMixerLibraryIsLoadedWhenTheDeviceOpens) {
     if (!testsupport::InOwnProcess()) return;
-    auto loaded = [] {
-        void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-        if (lib) dlclose(lib);
-        return lib != nullptr;
-    };
+    auto loaded = [] { return testsupport::LibraryIsLoaded("libSDL2_mixer-2.0.so.0"); };
     EXPECT_FALSE(loaded());
     ASSERT_TRUE(AudioDevice::Open());
     EXPECT_TRUE(loaded());
