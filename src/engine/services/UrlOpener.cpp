@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/EngineState.h"
 #include "engine/core/Strings.h"
 #include "engine/platform/SystemServices.h"
 
@@ -13,9 +14,19 @@ namespace engine {
 
 namespace {
 
-UrlOpener::Opener& CustomOpener() {
+// An opener set while an engine runs is that engine's (EngineState); one set with no engine
+// running is the host's, for every engine after it that sets none of its own.
+struct EngineOpener {
+    UrlOpener::Opener opener;
+};
+UrlOpener::Opener& HostOpener() {
     static UrlOpener::Opener s_opener;
     return s_opener;
+}
+UrlOpener::Opener& CustomOpener() {
+    if (!Engine::Get()) return HostOpener();
+    UrlOpener::Opener& own = EngineState::Current().Get<EngineOpener>().opener;
+    return own ? own : HostOpener();
 }
 
 bool SystemOpen(const std::string& url) {
@@ -56,6 +67,9 @@ bool UrlOpener::Open(const std::string& url) {
     return SystemOpen(url);
 }
 
-void UrlOpener::SetOpener(Opener opener) { CustomOpener() = std::move(opener); }
+void UrlOpener::SetOpener(Opener opener) {
+    if (Engine::Get()) EngineState::Current().Get<EngineOpener>().opener = std::move(opener);
+    else HostOpener() = std::move(opener);
+}
 
 }  // namespace engine

@@ -15,7 +15,8 @@ public:
 
     // True when the address was handed to the opener and it accepted it.
     static bool Open(const std::string& url);
-    // Replaces the system opener; an empty function restores it.
+    // Replaces the system opener; an empty function restores it. Set while an engine runs, for that
+    // engine only; set with no engine running, for the engines after it (until one sets its own).
     static void SetOpener(Opener opener);
     // Whether the address may be opened at all (scheme and characters).
     static bool IsOpenable(const std::string& url);

@@ -29,6 +29,7 @@
 #include "engine/services/MainThreadQueue.h"
 #include "engine/services/ServiceClients.h"
 #include "engine/services/ServiceHooks.h"
+#include "engine/services/UrlOpener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -306,6 +307,36 @@ TEST(EngineStateTest, AClientSetWithNoEngineRunningServesTheEnginesAfterIt) {
     }
     EXPECT_NE(ServiceClients::GetAdClient(), chosen) << "Reset inside an engine left the host's choice";
     ServiceClients::Reset();
+}
+
+// The same for the URL opener: the host's opener serves every engine, one an engine sets is its own.
+TEST(EngineStateTest, AnOpenerSetInAnEngineIsThatEnginesOnly) {
+    testsupport::TempDir data;
+    Platform::SetDataFolder(data.Path());
+    Platform::ClearQuit();
+    std::vector<std::string> opened;
+    UrlOpener::SetOpener([&](const std::string& url) {
+        opened.push_back("host " + url);
+        return true;
+    });
+    {
+        Engine first(SmallHeadless());
+        ASSERT_TRUE(first.IsReady());
+        EXPECT_TRUE(UrlOpener::Open("https://a.example/"));
+        UrlOpener::SetOpener([&](const std::string& url) {
+            opened.push_back("first " + url);
+            return true;
+        });
+        EXPECT_TRUE(UrlOpener::Open("https://b.example/"));
+    }
+    {
+        Engine second(SmallHeadless());
+        ASSERT_TRUE(second.IsReady());
+        EXPECT_TRUE(UrlOpener::Open("https://c.example/"));
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"host https://a.example/", "first https://b.example/",
+                                                "host https://c.example/"}));
+    UrlOpener::SetOpener(nullptr);
 }
 
 // Parts go in reverse order of making, so a part may use an earlier one while it goes.
