@@ -79,7 +79,8 @@ TEST(SolverSearch, UnbudgetedSearchIsShortestNearHome) {
 // run, is the table built at once: the unbudgeted search on it still finds the shortest drags near
 // home. A step of nothing only asks; a run told to stop does nothing.
 TEST(SolverSearch, TableBuiltAheadInStepsGivesTheShortest) {
-    ASSERT_FALSE(SolverSearch::Prepare4Step(METRIC::DRAGS, 0));
+    // The tables live as long as the process: ctest runs each test in a process of its own.
+    if (SolverSearch::Prepare4Step(METRIC::DRAGS, 0)) GTEST_SKIP() << "the table was built by an earlier test here";
     std::atomic<bool> bStop{true};
     EXPECT_FALSE(SolverSearch::Prepare4Unless(METRIC::DRAGS, bStop, 99991));
     for (int32_t nStep = 0; nStep < 20; ++nStep) ASSERT_FALSE(SolverSearch::Prepare4Step(METRIC::DRAGS, 99991));
