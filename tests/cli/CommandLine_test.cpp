@@ -4,7 +4,10 @@
 // Sections: running the binary - refused values - one copy per data folder - files that never end.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,11 +34,13 @@ struct GameRun {
     int errFd = -1;  // the child's stderr
 };
 
-GameRun Start(const std::vector<std::string>& args) {
+// `env`: extra environment entries for the game ("NAME=value").
+GameRun Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     pid_t pid = fork();
     if (pid == 0) {
+        for (const auto& entry : env) putenv(const_cast<char*>(entry.c_str()));
         dup2(fds[1], STDERR_FILENO);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
@@ -105,6 +110,45 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+// ---- libraries opened on first use ---------------------------------------------------------------
+
+// Sound and the network come from libraries opened when first needed. When they cannot be opened
+// (here: files of their names that are no libraries, found first) the game says so once and plays
+// on without them.
+TEST(CommandLine, LibrariesThatCannotBeOpenedLeaveTheGameRunningWithoutThem) {
+    testsupport::TempDir dir;
+    const std::string libs = dir.File("libs");
+    fs::create_directories(libs);
+    for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so", "libcurl.so.4", "libcurl-gnutls.so.4",
+                             "libcurl.so"})
+        testsupport::WriteFile(libs + "/" + name, "not a library");
+    // A server the game would ask for its configuration page (it never gets that far).
+    const int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(server, 1), 0);
+    ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string config = dir.File("config.json");
+    testsupport::WriteFile(config, "{\"ServerConfigUrl\": \"http://127.0.0.1:" +
+                                       std::to_string(ntohs(address.sin_port)) + "/page.json\"}");
+    const std::string data = dir.File("data");
+    Outcome played = Finish(Start({"--headless", "--autoplay", "--autoplay-size", "3", "--autoplay-speed", "20",
+                                   "--autoplay-quit", "--frames", "20000", "--data-dir", data, "--config", config},
+                                  {"LD_LIBRARY_PATH=" + libs}));
+    close(server);
+    const std::string err = Joined(played.errLines);
+    EXPECT_FALSE(played.bHung);
+    EXPECT_EQ(played.code, 0) << err;
+    EXPECT_TRUE(fs::exists(data + "/ScreenShot.png")) << "the round did not end: " << err;
+    EXPECT_NE(err.find("Audio: cannot open the mixer, sound is off: cannot load SDL2_mixer: " + libs), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("UrlLoader: curl could not be initialised: cannot load libcurl: " + libs), std::string::npos)
+        << err;
+}
 
 // ---- refused values ------------------------------------------------------------------------------
 
