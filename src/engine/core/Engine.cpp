@@ -118,7 +118,8 @@ void Engine::RunFrame() {
     m_backend->PollEvents();
     InputState::Get().ApplyQueued();
     // 2. clocks
-    int fixedSteps = Time::Advance(m_backend->NextFrameTime());
+    const float frameTime = m_backend->NextFrameTime();
+    int fixedSteps = Time::Advance(frameTime, m_backend->GetLastRestSeconds());
     // 3. fixed steps
     for (int i = 0; i < fixedSteps; ++i) m_scene->RunFixedStep();
     // 4-5. start and frame hooks
@@ -144,6 +145,9 @@ void Engine::RunFrame() {
     }
     DrawList::TrimCache();
     for (std::size_t i = 0; i < m_postFrameHooks.size(); ++i) Guard::Run("post-frame hook", m_postFrameHooks[i].second);
+    // What time alone changes next (delayed sequences, tweens, clocks on the screen) sets how long
+    // a still screen may rest.
+    m_backend->SetNextFrameDue(Time::TakeFrameDue());
     // 9. destruction
     Object::FlushDestroyed();
 }
