@@ -101,6 +101,8 @@ std::size_t UrlLoader::PendingCount() {
     return count;
 }
 
+bool UrlLoader::CanWaitInPlace() { return HttpTransfer::EndsWhileWaiting(); }
+
 // ---------------------------------------------------------------------------------------------
 // [loading]
 
