@@ -1,6 +1,7 @@
 #include "engine/platform/WindowBackend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -230,9 +231,10 @@ void WindowBackend::Present() {
     SDL_RenderPresent(m_renderer);
 }
 
-double WindowBackend::FrameInterval(int stillFrames) {
-    if (stillFrames < STILL_FRAMES_BEFORE_SLOWING) return 1.0 / 60.0;
-    return stillFrames < STILL_FRAMES_BEFORE_RESTING ? 1.0 / 30.0 : 1.0 / 10.0;
+double WindowBackend::FrameInterval(int stillFrames, double due) {
+    constexpr double FRAME = 1.0 / 60.0;
+    if (stillFrames < STILL_FRAMES_BEFORE_RESTING || !(due > FRAME)) return FRAME;
+    return std::min(due, MAX_REST_SECONDS);
 }
 
 float WindowBackend::NextFrameTime() {
@@ -241,22 +243,23 @@ float WindowBackend::NextFrameTime() {
     double seconds = static_cast<double>(now - m_lastCounter) / frequency;
     m_nStillFrames = m_bPresented ? 0 : m_nStillFrames + 1;
     m_bPresented = false;
-    // Without vsync (or a renderer that ignores it) cap at about 60 frames a second. While nothing
-    // is drawn the frames come less often (what only time changes, a countdown's text, shows that
-    // much later), and an event (a touch, a key, the window shown again) ends the wait at once: it
-    // is left queued for the next PollEvents.
-    const double interval = FrameInterval(m_nStillFrames);
+    // Without vsync (or a renderer that ignores it) cap at about 60 frames a second. A still screen
+    // rests until the next frame something asked for is due (a delayed sequence, a clock on the
+    // screen), and an event (a touch, a key, the window shown again) ends the rest at once: it is
+    // left queued for the next PollEvents.
+    const double interval = FrameInterval(m_nStillFrames, m_fNextDue);
+    const bool resting = interval > 1.0 / 60.0;
     m_fLastWait = 0;
-    if (seconds < interval * (60.0 / 62.0)) {
+    if (resting ? seconds < interval : seconds < interval * (60.0 / 62.0)) {
         const double before = seconds;
-        const auto ms = static_cast<int>((interval - seconds) * 1000.0);
-        if (m_nStillFrames >= STILL_FRAMES_BEFORE_SLOWING) {
-            SDL_WaitEventTimeout(nullptr, ms);
+        if (resting) {
+            // Rounded up: the frame it rests for must not come a little before its time.
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil((interval - seconds) * 1000.0)));
             // The wait leaves SDL's end-of-poll marker queued, ahead of what arrives later: the next
             // PollEvents would stop at it and read the events only a frame later.
             SDL_FlushEvent(SDL_POLLSENTINEL);
         } else {
-            SDL_Delay(static_cast<Uint32>(ms));
+            SDL_Delay(static_cast<Uint32>((interval - seconds) * 1000.0));
         }
         now = SDL_GetPerformanceCounter();
         seconds = static_cast<double>(now - m_lastCounter) / frequency;
