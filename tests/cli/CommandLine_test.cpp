@@ -113,15 +113,15 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 // ---- libraries opened on first use ---------------------------------------------------------------
 
-// Sound and the network come from libraries opened when first needed. When they cannot be opened
-// (here: files of their names that are no libraries, found first) the game says so once and plays
-// on without them.
+// Sound, the network and pictures other than PNG come from libraries opened when first needed. When
+// they cannot be opened (here: files of their names that are no libraries, found first) the game
+// says so once and plays on without them; a round of the game's own PNGs never opens SDL2_image.
 TEST(CommandLine, LibrariesThatCannotBeOpenedLeaveTheGameRunningWithoutThem) {
     testsupport::TempDir dir;
     const std::string libs = dir.File("libs");
     fs::create_directories(libs);
     for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so", "libcurl.so.4", "libcurl-gnutls.so.4",
-                             "libcurl.so"})
+                             "libcurl.so", "libSDL2_image-2.0.so.0", "libSDL2_image.so"})
         testsupport::WriteFile(libs + "/" + name, "not a library");
     // A server the game would ask for its configuration page (it never gets that far).
     const int server = socket(AF_INET, SOCK_STREAM, 0);
@@ -148,6 +148,20 @@ TEST(CommandLine, LibrariesThatCannotBeOpenedLeaveTheGameRunningWithoutThem) {
         << err;
     EXPECT_NE(err.find("UrlLoader: curl could not be initialised: cannot load libcurl: " + libs), std::string::npos)
         << err;
+    EXPECT_EQ(err.find("SDL2_image"), std::string::npos) << err;
+
+    // The title shown for a while opens none of the three (the dynamic loader's own list of what it
+    // loaded says so).
+    const std::string trace = dir.File("ld");
+    Outcome title = Finish(Start({"--headless", "--frames", "30", "--data-dir", data},
+                                 {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + trace}));
+    EXPECT_EQ(title.code, 0) << Joined(title.errLines);
+    std::string loaded;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        if (entry.path().filename().string().rfind("ld.", 0) == 0) loaded += testsupport::ReadFile(entry.path());
+    EXPECT_NE(loaded.find("libSDL2_ttf"), std::string::npos) << "no trace of the loader";
+    for (const char* name : {"libSDL2_image", "libSDL2_mixer", "libcurl"})
+        EXPECT_EQ(loaded.find(name), std::string::npos) << name << " is loaded at start";
 }
 
 // ---- refused values ------------------------------------------------------------------------------

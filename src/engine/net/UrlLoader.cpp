@@ -102,6 +102,8 @@ std::size_t UrlLoader::PendingCount() {
     return count;
 }
 
+bool UrlLoader::CanWaitInPlace() { return HttpTransfer::EndsWhileWaiting(); }
+
 // ---------------------------------------------------------------------------------------------
 // [loading]
 

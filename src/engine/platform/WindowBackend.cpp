@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,20 @@ std::string SoftwareRasteriser(SDL_Renderer* renderer) {
         if (text.find(soft) != std::string::npos) return text;
     return {};
 }
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+bool IsSet(const char* value) { return value && *value && std::string(value) != "0"; }
+
+bool HasEntryStarting(const std::string& folder, std::initializer_list<const char*> prefixes) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (const char* prefix : prefixes)
+            if (name.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+#endif
 
 KeyCode MapKey(SDL_Keycode key) {
     switch (key) {
@@ -69,6 +84,17 @@ KeyCode MapKey(SDL_Keycode key) {
 }
 }  // namespace
 
+bool WindowBackend::MayDrawOnGpu(const std::string& devFolder, const char* alwaysSoftware, const char* alwaysIndirect) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (IsSet(alwaysIndirect)) return true;
+    if (IsSet(alwaysSoftware)) return false;
+    return HasEntryStarting(devFolder + "/dri", {"renderD", "card"}) || HasEntryStarting(devFolder, {"nvidia"});
+#else
+    (void)devFolder, (void)alwaysSoftware, (void)alwaysIndirect;
+    return true;
+#endif
+}
+
 WindowBackend::~WindowBackend() {
     if (m_renderer) {
         Texture::ReleaseGpuCopies(m_renderer);
@@ -86,24 +112,30 @@ bool WindowBackend::Init(const EngineConfig& config) {
         EngineLog::Error(std::string("WindowBackend: cannot open a window: ") + SDL_GetError());
         return false;
     }
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (m_bVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    m_renderer = SDL_CreateRenderer(m_window, -1, flags);
     // OpenGL drawn by the CPU costs several times what SDL's software renderer does for the same
     // frame (bench/window_bench), and the software renderer's window keeps its picture, so that only
     // what changed is drawn. A renderer named in SDL_RENDER_DRIVER is kept as it is.
     const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (m_renderer && !(chosen && *chosen)) {
-        const std::string rasteriser = SoftwareRasteriser(m_renderer);
-        if (!rasteriser.empty()) {
-            EngineLog::Log("WindowBackend: OpenGL draws on the CPU here (" + rasteriser +
-                            "): SDL's software renderer is used instead");
-            SDL_DestroyRenderer(m_renderer);
-            // The window's surface goes to the X server as it is: SDL would otherwise put it on
-            // the screen through an OpenGL texture each frame, drawn by that same rasteriser
-            // (SDL_FRAMEBUFFER_ACCELERATION in the environment still decides).
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-        }
+    const bool bOwnChoice = !(chosen && *chosen);
+    std::string rasteriser;
+    if (bOwnChoice && !MayDrawOnGpu("/dev", SDL_getenv("LIBGL_ALWAYS_SOFTWARE"), SDL_getenv("LIBGL_ALWAYS_INDIRECT"))) {
+        // Nothing but the CPU to draw on: OpenGL (some tens of megabytes of driver) is not loaded
+        // only to be told so.
+        rasteriser = "no graphics device";
+    } else {
+        Uint32 flags = SDL_RENDERER_ACCELERATED | (m_bVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        m_renderer = SDL_CreateRenderer(m_window, -1, flags);
+        if (m_renderer && bOwnChoice) rasteriser = SoftwareRasteriser(m_renderer);
+    }
+    if (!rasteriser.empty()) {
+        EngineLog::Log("WindowBackend: OpenGL draws on the CPU here (" + rasteriser +
+                        "): SDL's software renderer is used instead");
+        if (m_renderer) SDL_DestroyRenderer(m_renderer);
+        // The window's surface goes to the X server as it is: SDL would otherwise put it on
+        // the screen through an OpenGL texture each frame, drawn by that same rasteriser
+        // (SDL_FRAMEBUFFER_ACCELERATION in the environment still decides).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) {

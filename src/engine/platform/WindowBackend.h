@@ -1,11 +1,12 @@
 // The SDL window backend: a resizable portrait window, the mouse or the first finger down as the
 // primary touch (other fingers after it), Escape as the back key, focus loss cancelling touches.
 // The renderer is SDL's first accelerated one, unless that is OpenGL drawn on the CPU: then SDL's
-// software renderer.
+// software renderer (chosen without loading OpenGL when no graphics device is there).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,11 @@ public:
     // only time changes and asks no frame for shows that late at worst).
     static double FrameInterval(int stillFrames, double due);
     static constexpr int STILL_FRAMES_BEFORE_RESTING = 2;
+    // Whether an OpenGL renderer could draw on a graphics processor here, so that it is worth
+    // creating one to ask. On Linux OpenGL reaches a GPU through a device node in `devFolder`
+    // ("dri/renderD*", "dri/card*", "nvidia*"); without one Mesa draws on the CPU. LIBGL_ALWAYS_SOFTWARE
+    // says no and LIBGL_ALWAYS_INDIRECT (drawing in the X server) yes, whatever the nodes.
+    static bool MayDrawOnGpu(const std::string& devFolder, const char* alwaysSoftware, const char* alwaysIndirect);
     static constexpr double MAX_REST_SECONDS = 0.5;
 
 protected:

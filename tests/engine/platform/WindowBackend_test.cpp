@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/render/DrawList.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -168,6 +172,44 @@ TEST_F(WindowBackendTest, APartlyRedrawnFrameSendsOnlyTheRedrawnArea) {
     DrawList::Invalidate();
     ASSERT_TRUE(frame({0, 250, 0, 255}));
     EXPECT_EQ(m_backend.GetLastPresentPixels(), static_cast<int64_t>(size.x) * static_cast<int64_t>(size.y));
+}
+
+}  // namespace
+
+namespace {
+
+// OpenGL is created to be asked what draws only where a graphics processor may answer: a device
+// node of one, or drawing in the X server; the environment's word for software drawing wins
+// over the nodes.
+TEST(WindowBackendRenderer, OpenGlIsTriedOnlyWhereAGraphicsDeviceMayDraw) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> nodes;  // files under the device folder
+        const char* alwaysSoftware;
+        const char* alwaysIndirect;
+        bool mayDrawOnGpu;
+    };
+    const Case cases[] = {
+        {"no device nodes at all", {}, nullptr, nullptr, false},
+        {"other devices only", {"null", "dri/by-path-x", "nvme0"}, nullptr, nullptr, false},
+        {"a render node", {"dri/renderD128"}, nullptr, nullptr, true},
+        {"a card node", {"dri/card0"}, nullptr, nullptr, true},
+        {"NVIDIA's driver", {"nvidiactl", "nvidia0"}, nullptr, nullptr, true},
+        {"software asked for", {"dri/renderD128"}, "1", nullptr, false},
+        {"software set to 0", {"dri/renderD128"}, "0", nullptr, true},
+        {"drawn in the X server", {}, nullptr, "1", true},
+        {"indirect set empty", {}, nullptr, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dev;
+        for (const std::string& node : c.nodes) {
+            std::filesystem::create_directories(std::filesystem::path(dev.File(node)).parent_path());
+            testsupport::WriteFile(dev.File(node), "");
+        }
+        EXPECT_EQ(WindowBackend::MayDrawOnGpu(dev.Path(), c.alwaysSoftware, c.alwaysIndirect), c.mayDrawOnGpu);
+    }
+    EXPECT_FALSE(WindowBackend::MayDrawOnGpu("/nonexistent-device-folder", nullptr, nullptr));
 }
 
 }  // namespace

@@ -256,4 +256,6 @@ void HttpTransfer::AdvanceAll() {
     }
 }
 
+bool HttpTransfer::EndsWhileWaiting() { return true; }
+
 }  // namespace engine
