@@ -14,7 +14,11 @@
 //   window_startup_ratio        fork to exit of `tilvana --frames 1` (the first presented title frame)
 //                               over the bare program presenting one frame, 540 x 960
 //   window_peak_rss_ratio       peak resident memory of a self-played 8 x 8 round in the window over
-//                               the bare program copying frames with the game's renderer
+//                               the bare program copying frames with the game's renderer, its window
+//                               surface shown SDL's own way (through OpenGL)
+//   window_peak_rss_ratio_same_framebuffer   the same over the bare program that also shows its
+//                               window surface as the game does (no OpenGL loaded when the game
+//                               draws in software)
 //
 // Both renderers SDL offers here are measured (SDL_RENDER_DRIVER=opengl and =software, game and
 // bare alike); the figures are those of the renderer the game chooses by itself, printed first,
@@ -435,12 +439,17 @@ int main(int argc, char** argv) {
     const bool played = round.ok && std::filesystem::exists(data + "/ScreenShot.png");
     std::filesystem::remove_all(data);
     const std::string ourRenderer = chosen["720"].ok ? chosen["720"].renderer : "";
-    // (SDL's own way to the screen for the window surface: the reference of the memory figure stays
-    // the program with OpenGL loaded, as the game still loads it for its renderer check.)
+    // The reference of the memory figure is the bare program on SDL's own way to the screen for a
+    // software renderer's window (through OpenGL: the bare GL program of the goal); beside it, the
+    // bare program putting its surface on the screen as the game does (no OpenGL loaded).
     const Child bareRound = RunProcess({bare, "540", "960", "--copy", "600"}, ourRenderer);
-    std::printf("peak resident memory: self-played 8 x 8 round in the window %.1f MB (%s), bare program (%s) %.1f MB\n",
+    const std::string ourFramebuffer = chosen["720"].ok ? chosen["720"].framebuffer : "";
+    const Child bareLikeUs = RunProcess({bare, "540", "960", "--copy", "600"}, ourRenderer, ourFramebuffer);
+    std::printf("peak resident memory: self-played 8 x 8 round in the window %.1f MB (%s), bare program (%s) %.1f MB; "
+                "bare program (%s, %s framebuffer, as the game draws) %.1f MB\n",
                 round.maxRssKb / 1024.0, played ? "round finished" : "round NOT finished", ourRenderer.c_str(),
-                bareRound.maxRssKb / 1024.0);
+                bareRound.maxRssKb / 1024.0, ourRenderer.c_str(), ourFramebuffer.c_str(),
+                bareLikeUs.maxRssKb / 1024.0);
 
     if (xvfb > 0) {
         kill(xvfb, SIGTERM);
@@ -461,5 +470,7 @@ int main(int argc, char** argv) {
                 "2");
     PrintFigure("window_peak_rss_ratio", played && bareRound.ok && bareRound.maxRssKb > 0,
                 bareRound.maxRssKb > 0 ? static_cast<double>(round.maxRssKb) / bareRound.maxRssKb : 0, "x", "1.3");
+    PrintFigure("window_peak_rss_ratio_same_framebuffer", played && bareLikeUs.ok && bareLikeUs.maxRssKb > 0,
+                bareLikeUs.maxRssKb > 0 ? static_cast<double>(round.maxRssKb) / bareLikeUs.maxRssKb : 0, "x", "-");
     return 0;
 }

@@ -4,7 +4,10 @@
 // Sections: running the binary - refused values - one copy per data folder - files that never end.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,11 +34,13 @@ struct GameRun {
     int errFd = -1;  // the child's stderr
 };
 
-GameRun Start(const std::vector<std::string>& args) {
+// `env`: extra environment entries for the game ("NAME=value").
+GameRun Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     pid_t pid = fork();
     if (pid == 0) {
+        for (const auto& entry : env) putenv(const_cast<char*>(entry.c_str()));
         dup2(fds[1], STDERR_FILENO);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
@@ -105,6 +110,59 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+// ---- libraries opened on first use ---------------------------------------------------------------
+
+// Sound, the network and pictures other than PNG come from libraries opened when first needed. When
+// they cannot be opened (here: files of their names that are no libraries, found first) the game
+// says so once and plays on without them; a round of the game's own PNGs never opens SDL2_image.
+TEST(CommandLine, LibrariesThatCannotBeOpenedLeaveTheGameRunningWithoutThem) {
+    testsupport::TempDir dir;
+    const std::string libs = dir.File("libs");
+    fs::create_directories(libs);
+    for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so", "libcurl.so.4", "libcurl-gnutls.so.4",
+                             "libcurl.so", "libSDL2_image-2.0.so.0", "libSDL2_image.so"})
+        testsupport::WriteFile(libs + "/" + name, "not a library");
+    // A server the game would ask for its configuration page (it never gets that far).
+    const int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(server, 1), 0);
+    ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string config = dir.File("config.json");
+    testsupport::WriteFile(config, "{\"ServerConfigUrl\": \"http://127.0.0.1:" +
+                                       std::to_string(ntohs(address.sin_port)) + "/page.json\"}");
+    const std::string data = dir.File("data");
+    Outcome played = Finish(Start({"--headless", "--autoplay", "--autoplay-size", "3", "--autoplay-speed", "20",
+                                   "--autoplay-quit", "--frames", "20000", "--data-dir", data, "--config", config},
+                                  {"LD_LIBRARY_PATH=" + libs}));
+    close(server);
+    const std::string err = Joined(played.errLines);
+    EXPECT_FALSE(played.bHung);
+    EXPECT_EQ(played.code, 0) << err;
+    EXPECT_TRUE(fs::exists(data + "/ScreenShot.png")) << "the round did not end: " << err;
+    EXPECT_NE(err.find("Audio: cannot open the mixer, sound is off: cannot load SDL2_mixer: " + libs), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("UrlLoader: curl could not be initialised: cannot load libcurl: " + libs), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("SDL2_image"), std::string::npos) << err;
+
+    // The title shown for a while opens none of the three (the dynamic loader's own list of what it
+    // loaded says so).
+    const std::string trace = dir.File("ld");
+    Outcome title = Finish(Start({"--headless", "--frames", "30", "--data-dir", data},
+                                 {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + trace}));
+    EXPECT_EQ(title.code, 0) << Joined(title.errLines);
+    std::string loaded;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        if (entry.path().filename().string().rfind("ld.", 0) == 0) loaded += testsupport::ReadFile(entry.path());
+    EXPECT_NE(loaded.find("libSDL2_ttf"), std::string::npos) << "no trace of the loader";
+    for (const char* name : {"libSDL2_image", "libSDL2_mixer", "libcurl"})
+        EXPECT_EQ(loaded.find(name), std::string::npos) << name << " is loaded at start";
+}
 
 // ---- refused values ------------------------------------------------------------------------------
 

@@ -231,6 +231,11 @@ class Game:
 
     # --- window ---
 
+    def MappedFiles(self):
+        """The files the game's process has mapped (its libraries among them), by name."""
+        with open(f"/proc/{self.proc.pid}/maps") as maps:
+            return {os.path.basename(line.split()[-1]) for line in maps if "/" in line}
+
     def _FindWindow(self):
         if self.proc.poll() is not None:
             raise E2eFailure(f"{self.name}: the game ended early with status {self.proc.returncode}"

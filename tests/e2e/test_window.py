@@ -86,6 +86,11 @@ def test_title_to_board(ctx):
     """Title, stage dialog with working size toggles, a 3 x 3 board whose countdown runs."""
     game = ctx.Start("flow")
     WaitTitle(ctx, game)
+    # With no graphics device here OpenGL could only draw on the CPU: the game draws in software
+    # and does not load OpenGL just to find that out.
+    if not glob.glob("/dev/dri/*") and not glob.glob("/dev/nvidia*"):
+        opengl = sorted(f for f in game.MappedFiles() if f.startswith(("libGL", "libEGL", "swrast", "libLLVM")))
+        Check(not opengl, f"OpenGL is loaded without a graphics device: {opengl}")
     stage_shot = TitleToStage(ctx, game)
 
     # The size toggles answer: picking 4 x 4 changes both toggles, picking 3 x 3 again restores them.

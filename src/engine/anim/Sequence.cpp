@@ -88,6 +88,7 @@ void StartSequence(Component* host, Sequence sequence) {
     if (sequence.IsDone()) return;
     if (!host || host->IsDestroyRequested()) return;  // ~Sequence ends it
     Entries().push_back({Ref<Component>(host), sequence.Release()});
+    Time::RequestNextFrame();  // the scheduler sees its wait from then on
 }
 
 void SequenceScheduler::Update() {
@@ -131,6 +132,14 @@ void SequenceScheduler::Update() {
         }
     }
     std::erase_if(entries, [](const Entry& e) { return !e.handle; });
+    // The frames the waits need: a still screen sleeps until the first of them.
+    for (const Entry& e : entries) {
+        const Component* host = e.host.Get();
+        if (!host || !host->IsActiveAndEnabled()) continue;
+        const auto& p = e.handle.promise();
+        if (p.wait == Sequence::promise_type::Wait::Seconds) Time::RequestFrameAt(p.resumeAt);
+        else Time::RequestNextFrame();
+    }
 }
 
 std::size_t SequenceScheduler::Count() { return Entries().size(); }

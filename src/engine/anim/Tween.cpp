@@ -70,8 +70,12 @@ TweenHandle Tween::Run(const Object* target, float duration, Ease ease, std::fun
     s->ease = ease;
     s->apply = std::move(apply);
     s->startFrame = Time::GetFrameCount();
-    if (!target) s->killed = true;
-    else Active().push_back(s);
+    if (!target) {
+        s->killed = true;
+    } else {
+        Active().push_back(s);
+        Time::RequestNextFrame();
+    }
     return TweenHandle(s);
 }
 
@@ -144,6 +148,7 @@ void Tween::Update() {
         }
     }
     std::erase_if(list, [](const auto& s) { return s->killed || s->finished; });
+    if (!list.empty()) Time::RequestNextFrame();
 }
 
 std::size_t Tween::Count() { return Active().size(); }

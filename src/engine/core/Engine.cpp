@@ -1,6 +1,5 @@
 #include "engine/core/Engine.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include "engine/anim/Sequence.h"
@@ -17,6 +16,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/RenderQueue.h"
+#include "engine/render/SdlImage.h"
 #include "engine/resources/Resources.h"
 #include "engine/services/MainThreadQueue.h"
 
@@ -38,7 +38,6 @@ Engine::Engine(const EngineConfig& config) : m_config(config), m_state(std::make
     m_bOwnsSdl = true;
     if (TTF_WasInit() == 0 && TTF_Init() != 0)
         EngineLog::Error(std::string("Engine: TTF_Init failed: ") + TTF_GetError());
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (config.headless) m_backend = std::make_unique<HeadlessBackend>();
     else m_backend = CreateWindowBackend();
     if (!m_backend->Init(config)) {
@@ -82,7 +81,7 @@ void Engine::Shutdown() {
     AudioDevice::Close(!m_config.processEndsAtShutdown);
     m_backend.reset();
     if (m_bOwnsSdl) {
-        IMG_Quit();
+        QuitSdlImage();
         if (TTF_WasInit()) TTF_Quit();
         // Audio left running for a process that ends now: everything else of SDL closes.
         if (!m_config.processEndsAtShutdown) SDL_Quit();
@@ -119,7 +118,8 @@ void Engine::RunFrame() {
     m_backend->PollEvents();
     InputState::Get().ApplyQueued();
     // 2. clocks
-    int fixedSteps = Time::Advance(m_backend->NextFrameTime());
+    const float frameTime = m_backend->NextFrameTime();
+    int fixedSteps = Time::Advance(frameTime, m_backend->GetLastRestSeconds());
     // 3. fixed steps
     for (int i = 0; i < fixedSteps; ++i) m_scene->RunFixedStep();
     // 4-5. start and frame hooks
@@ -145,6 +145,9 @@ void Engine::RunFrame() {
     }
     DrawList::TrimCache();
     for (std::size_t i = 0; i < m_postFrameHooks.size(); ++i) Guard::Run("post-frame hook", m_postFrameHooks[i].second);
+    // What time alone changes next (delayed sequences, tweens, clocks on the screen) sets how long
+    // a still screen may rest.
+    m_backend->SetNextFrameDue(Time::TakeFrameDue());
     // 9. destruction
     Object::FlushDestroyed();
 }

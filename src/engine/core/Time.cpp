@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
+#include <utility>
 
 #include "engine/core/EngineState.h"
 
@@ -17,6 +19,7 @@ struct Clocks {
     float timeScale = 1;
     float fixedAccumulator = 0;
     int32_t frameCount = 0;
+    double frameDue = std::numeric_limits<double>::infinity();  // unscaled, after the frame's start
 };
 
 Clocks& State() { return EngineState::Current().Get<Clocks>(); }
@@ -33,13 +36,35 @@ double Time::GetRealtimeSinceStartup() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - s_start).count();
 }
 
-int Time::Advance(float rawSeconds) {
+void Time::RequestFrameInUnscaled(float seconds) {
     Clocks& c = State();
-    float raw = std::clamp(rawSeconds, 0.0f, MAX_FRAME_TIME);
+    c.frameDue = std::min(c.frameDue, static_cast<double>(std::max(seconds, 0.0f)));
+}
+
+void Time::RequestFrameIn(float gameSeconds) {
+    // A stopped game clock never reaches a time of its own: nothing is due.
+    const float scale = State().timeScale;
+    if (scale > 0) RequestFrameInUnscaled(gameSeconds / scale);
+}
+
+void Time::RequestFrameAt(float gameTime) { RequestFrameIn(gameTime - State().time); }
+
+void Time::RequestNextFrame() { State().frameDue = 0; }
+
+double Time::TakeFrameDue() {
+    Clocks& c = State();
+    return std::exchange(c.frameDue, std::numeric_limits<double>::infinity());
+}
+
+int Time::Advance(float rawSeconds, float restSeconds) {
+    Clocks& c = State();
+    const float rest = std::clamp(restSeconds, 0.0f, std::max(rawSeconds, 0.0f));
+    float raw = std::clamp(rawSeconds - rest, 0.0f, MAX_FRAME_TIME) + rest;
     c.unscaledDeltaTime = raw;
     c.deltaTime = raw * c.timeScale;
     c.time += c.deltaTime;
     ++c.frameCount;
+    c.frameDue = std::numeric_limits<double>::infinity();  // this frame's requests are its own
     c.fixedAccumulator += c.deltaTime;
     int steps = 0;
     while (c.fixedAccumulator >= FIXED_STEP && steps < 20) {

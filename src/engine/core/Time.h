@@ -22,8 +22,21 @@ public:
     // Wall time since start-up, on a monotonic clock, unscaled.
     static double GetRealtimeSinceStartup();
 
-    // Engine side: advance by a raw (unscaled) frame time; returns the number of fixed steps due.
-    static int Advance(float rawSeconds);
+    // When something that time alone changes needs its next frame (a delayed sequence, a tween, a
+    // clock shown on the screen): a still screen sleeps until the earliest request of a frame, an
+    // input still wakes it at once. A frame's requests are taken at its end; those made between
+    // frames are dropped when the next frame starts (it looks at its waits again).
+    static void RequestFrameAt(float gameTime);
+    static void RequestFrameIn(float gameSeconds);
+    static void RequestFrameInUnscaled(float seconds);
+    static void RequestNextFrame();
+
+    // Engine side: advance by a raw (unscaled) frame time, of which `restSeconds` were slept on
+    // purpose (not capped: a still screen's rest is not a stall); returns the fixed steps due.
+    static int Advance(float rawSeconds, float restSeconds = 0);
+    // Unscaled seconds after this frame's start when the earliest requested frame is due (0: the
+    // next frame; infinity: nothing asked), and forgets the requests.
+    static double TakeFrameDue();
     static void Reset();
 };
 

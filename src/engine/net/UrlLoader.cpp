@@ -19,6 +19,7 @@
 #include "engine/core/EngineState.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Strings.h"
+#include "engine/core/Time.h"
 #include "engine/platform/HttpTransfer.h"
 #include "engine/platform/LocalFile.h"
 
@@ -100,6 +101,8 @@ std::size_t UrlLoader::PendingCount() {
         if (!loader->IsDone()) ++count;
     return count;
 }
+
+bool UrlLoader::CanWaitInPlace() { return HttpTransfer::EndsWhileWaiting(); }
 
 // ---------------------------------------------------------------------------------------------
 // [loading]
@@ -205,11 +208,14 @@ void UrlLoader::PollAll() {
             registry.RemoveActive(loader.get());
             registry.Queue(loader);
         }
+        // Transfers in flight are looked at a few times a second while the screen is still.
+        if (!registry.listActive.empty()) Time::RequestFrameInUnscaled(1.0f / 30.0f);
     }
 
     // Callbacks may start loads, cancel others or poll again; they work on a fresh list.
     std::vector<std::shared_ptr<UrlLoader>> batch;
     batch.swap(registry.listDeliver);
+    if (!batch.empty()) Time::RequestNextFrame();
     for (auto& loader : batch) {
         loader->m_bQueued = false;
         loader->Deliver();

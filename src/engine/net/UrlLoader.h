@@ -48,6 +48,10 @@ public:
     static std::size_t PendingCount();
     // Cancels every pending load (engine shutdown, tests).
     static void CancelAll();
+    // True when a caller may wait in place for an HTTP load, calling PollAll until it is done (the
+    // desktop). In the browser a fetch ends only between frames: a wait in place would never see
+    // it, so there the completion has to be awaited from the frame loop (OnComplete, IsDone).
+    static bool CanWaitInPlace();
 
     ~UrlLoader();
     UrlLoader(const UrlLoader&) = delete;

@@ -43,6 +43,11 @@ public:
     virtual void Present() = 0;
     // Raw seconds since the previous frame (fixed for the headless backend).
     virtual float NextFrameTime() = 0;
+    // Of the last NextFrameTime, the seconds slept on purpose to hold the frame rate or rest a still screen.
+    virtual float GetLastRestSeconds() const { return 0; }
+    // When the frame after this one is due at the latest (unscaled seconds after this frame's start,
+    // infinity: nothing that time changes is waiting): a backend that rests a still screen wakes then.
+    virtual void SetNextFrameDue(double /*secondsAfterFrameStart*/) {}
     virtual bool IsHeadless() const = 0;
     // Copies the last presented frame as RGBA rows from the top; false when not available.
     virtual bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) = 0;

@@ -19,12 +19,16 @@ public:
     bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) override;
     void Resize(int width, int height) override;
     bool KeepsFrame() const override { return true; }
+    // Kept, not waited for: headless frames follow one another at once (the window's still-screen rest).
+    void SetNextFrameDue(double secondsAfterFrameStart) override { m_fNextDue = secondsAfterFrameStart; }
+    double GetNextFrameDue() const { return m_fNextDue; }
 
 private:
     void Release();
     SDL_Surface* m_surface = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     float m_fFrameTime = 1.0f / 60.0f;
+    double m_fNextDue = 0;
 };
 
 }  // namespace engine

@@ -25,6 +25,9 @@ public:
                                                std::string& error);
     // Advances every transfer in flight (once a frame, before the transfers are asked).
     static void AdvanceAll();
+    // True when a transfer can end while the main thread waits for it, polling: on the desktop. The
+    // browser ends its fetches only between frames, once the main thread has returned.
+    static bool EndsWhileWaiting();
 
     virtual ~HttpTransfer() = default;  // a transfer still in flight is abandoned
     // True once the transfer has ended; `out` then holds the outcome (asked once).

@@ -1,6 +1,8 @@
 #include "engine/platform/WindowBackend.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,20 @@ std::string SoftwareRasteriser(SDL_Renderer* renderer) {
         if (text.find(soft) != std::string::npos) return text;
     return {};
 }
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+bool IsSet(const char* value) { return value && *value && std::string(value) != "0"; }
+
+bool HasEntryStarting(const std::string& folder, std::initializer_list<const char*> prefixes) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (const char* prefix : prefixes)
+            if (name.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+#endif
 
 KeyCode MapKey(SDL_Keycode key) {
     switch (key) {
@@ -68,6 +84,17 @@ KeyCode MapKey(SDL_Keycode key) {
 }
 }  // namespace
 
+bool WindowBackend::MayDrawOnGpu(const std::string& devFolder, const char* alwaysSoftware, const char* alwaysIndirect) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (IsSet(alwaysIndirect)) return true;
+    if (IsSet(alwaysSoftware)) return false;
+    return HasEntryStarting(devFolder + "/dri", {"renderD", "card"}) || HasEntryStarting(devFolder, {"nvidia"});
+#else
+    (void)devFolder, (void)alwaysSoftware, (void)alwaysIndirect;
+    return true;
+#endif
+}
+
 WindowBackend::~WindowBackend() {
     if (m_renderer) {
         Texture::ReleaseGpuCopies(m_renderer);
@@ -85,24 +112,30 @@ bool WindowBackend::Init(const EngineConfig& config) {
         EngineLog::Error(std::string("WindowBackend: cannot open a window: ") + SDL_GetError());
         return false;
     }
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (m_bVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    m_renderer = SDL_CreateRenderer(m_window, -1, flags);
     // OpenGL drawn by the CPU costs several times what SDL's software renderer does for the same
     // frame (bench/window_bench), and the software renderer's window keeps its picture, so that only
     // what changed is drawn. A renderer named in SDL_RENDER_DRIVER is kept as it is.
     const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (m_renderer && !(chosen && *chosen)) {
-        const std::string rasteriser = SoftwareRasteriser(m_renderer);
-        if (!rasteriser.empty()) {
-            EngineLog::Log("WindowBackend: OpenGL draws on the CPU here (" + rasteriser +
-                            "): SDL's software renderer is used instead");
-            SDL_DestroyRenderer(m_renderer);
-            // The window's surface goes to the X server as it is: SDL would otherwise put it on
-            // the screen through an OpenGL texture each frame, drawn by that same rasteriser
-            // (SDL_FRAMEBUFFER_ACCELERATION in the environment still decides).
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-        }
+    const bool bOwnChoice = !(chosen && *chosen);
+    std::string rasteriser;
+    if (bOwnChoice && !MayDrawOnGpu("/dev", SDL_getenv("LIBGL_ALWAYS_SOFTWARE"), SDL_getenv("LIBGL_ALWAYS_INDIRECT"))) {
+        // Nothing but the CPU to draw on: OpenGL (some tens of megabytes of driver) is not loaded
+        // only to be told so.
+        rasteriser = "no graphics device";
+    } else {
+        Uint32 flags = SDL_RENDERER_ACCELERATED | (m_bVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        m_renderer = SDL_CreateRenderer(m_window, -1, flags);
+        if (m_renderer && bOwnChoice) rasteriser = SoftwareRasteriser(m_renderer);
+    }
+    if (!rasteriser.empty()) {
+        EngineLog::Log("WindowBackend: OpenGL draws on the CPU here (" + rasteriser +
+                        "): SDL's software renderer is used instead");
+        if (m_renderer) SDL_DestroyRenderer(m_renderer);
+        // The window's surface goes to the X server as it is: SDL would otherwise put it on
+        // the screen through an OpenGL texture each frame, drawn by that same rasteriser
+        // (SDL_FRAMEBUFFER_ACCELERATION in the environment still decides).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) {
@@ -230,9 +263,10 @@ void WindowBackend::Present() {
     SDL_RenderPresent(m_renderer);
 }
 
-double WindowBackend::FrameInterval(int stillFrames) {
-    if (stillFrames < STILL_FRAMES_BEFORE_SLOWING) return 1.0 / 60.0;
-    return stillFrames < STILL_FRAMES_BEFORE_RESTING ? 1.0 / 30.0 : 1.0 / 10.0;
+double WindowBackend::FrameInterval(int stillFrames, double due) {
+    constexpr double FRAME = 1.0 / 60.0;
+    if (stillFrames < STILL_FRAMES_BEFORE_RESTING || !(due > FRAME)) return FRAME;
+    return std::min(due, MAX_REST_SECONDS);
 }
 
 float WindowBackend::NextFrameTime() {
@@ -241,22 +275,23 @@ float WindowBackend::NextFrameTime() {
     double seconds = static_cast<double>(now - m_lastCounter) / frequency;
     m_nStillFrames = m_bPresented ? 0 : m_nStillFrames + 1;
     m_bPresented = false;
-    // Without vsync (or a renderer that ignores it) cap at about 60 frames a second. While nothing
-    // is drawn the frames come less often (what only time changes, a countdown's text, shows that
-    // much later), and an event (a touch, a key, the window shown again) ends the wait at once: it
-    // is left queued for the next PollEvents.
-    const double interval = FrameInterval(m_nStillFrames);
+    // Without vsync (or a renderer that ignores it) cap at about 60 frames a second. A still screen
+    // rests until the next frame something asked for is due (a delayed sequence, a clock on the
+    // screen), and an event (a touch, a key, the window shown again) ends the rest at once: it is
+    // left queued for the next PollEvents.
+    const double interval = FrameInterval(m_nStillFrames, m_fNextDue);
+    const bool resting = interval > 1.0 / 60.0;
     m_fLastWait = 0;
-    if (seconds < interval * (60.0 / 62.0)) {
+    if (resting ? seconds < interval : seconds < interval * (60.0 / 62.0)) {
         const double before = seconds;
-        const auto ms = static_cast<int>((interval - seconds) * 1000.0);
-        if (m_nStillFrames >= STILL_FRAMES_BEFORE_SLOWING) {
-            SDL_WaitEventTimeout(nullptr, ms);
+        if (resting) {
+            // Rounded up: the frame it rests for must not come a little before its time.
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil((interval - seconds) * 1000.0)));
             // The wait leaves SDL's end-of-poll marker queued, ahead of what arrives later: the next
             // PollEvents would stop at it and read the events only a frame later.
             SDL_FlushEvent(SDL_POLLSENTINEL);
         } else {
-            SDL_Delay(static_cast<Uint32>(ms));
+            SDL_Delay(static_cast<Uint32>((interval - seconds) * 1000.0));
         }
         now = SDL_GetPerformanceCounter();
         seconds = static_cast<double>(now - m_lastCounter) / frequency;

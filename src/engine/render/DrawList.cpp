@@ -27,6 +27,8 @@ namespace {
 
 enum class CommandKind : uint8_t { COPY, FILL, GEOMETRY };
 
+struct Prepared;
+
 struct Command {
     CommandKind kind = CommandKind::FILL;
     SDL_Texture* texture = nullptr;
@@ -46,6 +48,10 @@ struct Command {
     // Geometry: ranges of the list's vertex and index pools.
     uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
     SDL_Rect bounds{};  // screen pixels the command may touch (after its clip)
+    // The prepared copy this command was drawn from, while the cache has dropped nothing since
+    // (`preparedEpoch`): the same command in the next frame takes it over instead of looking it up.
+    mutable Prepared* prepared = nullptr;
+    mutable uint64_t preparedEpoch = 0;
 };
 
 struct List {
@@ -218,6 +224,12 @@ struct PreparedKeyHash {
     }
 };
 
+// Changes whenever a cache drops an entry: remembered entries of commands are then looked up again.
+uint64_t NextPreparedEpoch() {
+    static uint64_t s_epoch = 0;
+    return ++s_epoch;
+}
+
 struct Prepared {
     SDL_Texture* texture = nullptr;
     bool bOpaque = false;
@@ -236,6 +248,7 @@ struct PreparedCache {
     std::unordered_map<PreparedKey, Prepared, PreparedKeyHash> entries;
     std::size_t bytes = 0;
     uint64_t nFrame = 0;
+    uint64_t epoch = NextPreparedEpoch();
     LogOnce failure;
     // Only an engine's state holds entries, and it goes while that engine's renderer is there.
     ~PreparedCache();
@@ -246,6 +259,7 @@ void DropPrepared(PreparedCache& cache) {
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     cache.entries.clear();
     cache.bytes = 0;
+    cache.epoch = NextPreparedEpoch();
 }
 
 PreparedCache::~PreparedCache() { DropPrepared(*this); }
@@ -331,6 +345,7 @@ void MakeRoom(PreparedCache& cache, std::size_t bytes) {
         SDL_DestroyTexture(oldest->second.texture);
         cache.bytes -= oldest->second.bytes;
         cache.entries.erase(oldest);
+        cache.epoch = NextPreparedEpoch();
     }
 }
 
@@ -367,40 +382,63 @@ bool PreparedKeyOf(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect&
 
 // A copy kept in the list but outside this frame's redrawn area still counts as used: its prepared
 // texture stays for the frame that draws it again.
-void KeepPrepared(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
-                  SDL_Color color, double angle) {
+// The entry a command remembers, while still valid.
+Prepared* Remembered(const Command* command, const PreparedCache& cache) {
+    return command && command->prepared && command->preparedEpoch == cache.epoch ? command->prepared : nullptr;
+}
+
+void Remember(const Command* command, const PreparedCache& cache, Prepared& entry) {
+    if (!command) return;
+    command->prepared = &entry;  // map nodes stay where they are until erased
+    command->preparedEpoch = cache.epoch;
+}
+
+void KeepPrepared(SDL_Renderer* renderer, const Command& c) {
+    PreparedCache& cache = Cache();
+    if (Prepared* entry = Remembered(&c, cache)) {
+        entry->nLastUse = cache.nFrame;
+        return;
+    }
     PreparedKey key{};
     const Texture* owner = nullptr;
-    if (!PreparedKeyOf(renderer, texture, src, dst, color, angle, key, owner)) return;
-    PreparedCache& cache = Cache();
-    if (auto it = cache.entries.find(key); it != cache.entries.end()) it->second.nLastUse = cache.nFrame;
+    if (!PreparedKeyOf(renderer, c.texture, c.src, c.dst, c.color, c.angle, key, owner)) return;
+    if (auto it = cache.entries.find(key); it != cache.entries.end()) {
+        it->second.nLastUse = cache.nFrame;
+        Remember(&c, cache, it->second);
+    }
 }
 
 // Draws the copy from the cache; false when it does not qualify (then it is drawn directly).
 bool CopyPrepared(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
-                  SDL_Color color, SDL_BlendMode blend, double angle) {
-    PreparedKey key{};
-    const Texture* owner = nullptr;
-    if (!PreparedKeyOf(renderer, texture, src, dst, color, angle, key, owner)) return false;
-    const int dw = key.dw, dh = key.dh;
+                  SDL_Color color, SDL_BlendMode blend, double angle, const Command* command) {
     PreparedCache& cache = Cache();
-    auto it = cache.entries.find(key);
-    if (it == cache.entries.end()) {
-        const std::size_t bytes = static_cast<std::size_t>(dw) * dh * 4;
-        MakeRoom(cache, bytes);
-        Prepared entry;
-        entry.texture = MakePrepared(renderer, *owner, key, entry.bOpaque);
-        if (!entry.texture) {
-            cache.failure.Warning(
-                [] { return std::string("DrawList: a scaled copy is drawn directly: ") + SDL_GetError(); });
-            return false;
+    Prepared* remembered = Remembered(command, cache);
+    int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
+    if (!remembered) {
+        PreparedKey key{};
+        const Texture* owner = nullptr;
+        if (!PreparedKeyOf(renderer, texture, src, dst, color, angle, key, owner)) return false;
+        dw = key.dw, dh = key.dh;
+        auto it = cache.entries.find(key);
+        if (it == cache.entries.end()) {
+            const std::size_t bytes = static_cast<std::size_t>(dw) * dh * 4;
+            MakeRoom(cache, bytes);
+            Prepared entry;
+            entry.texture = MakePrepared(renderer, *owner, key, entry.bOpaque);
+            if (!entry.texture) {
+                cache.failure.Warning(
+                    [] { return std::string("DrawList: a scaled copy is drawn directly: ") + SDL_GetError(); });
+                return false;
+            }
+            entry.bytes = bytes;
+            entry.nFirstUse = cache.nFrame;
+            cache.bytes += bytes;
+            it = cache.entries.emplace(key, entry).first;
         }
-        entry.bytes = bytes;
-        entry.nFirstUse = cache.nFrame;
-        cache.bytes += bytes;
-        it = cache.entries.emplace(key, entry).first;
+        remembered = &it->second;
+        Remember(command, cache, *remembered);
     }
-    Prepared& entry = it->second;
+    Prepared& entry = *remembered;
     entry.nLastUse = cache.nFrame;
     // The tint is in the pixels; an opaque result overwrites, as the blended copy of it would.
     const bool opaque = entry.bOpaque && (blend == SDL_BLENDMODE_NONE || blend == SDL_BLENDMODE_BLEND);
@@ -423,6 +461,7 @@ void TrimPrepared() {
             SDL_DestroyTexture(it->second.texture);
             cache.bytes -= it->second.bytes;
             it = cache.entries.erase(it);
+            cache.epoch = NextPreparedEpoch();
         } else {
             ++it;
         }
@@ -432,8 +471,9 @@ void TrimPrepared() {
 // ---- [immediate] ----------------------------------------------------------------------------------
 
 void DoCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color color,
-            SDL_BlendMode blend, double angle, const SDL_FPoint* center, SDL_RendererFlip flip) {
-    if (flip == SDL_FLIP_NONE && CopyPrepared(renderer, texture, src, dst, color, blend, angle)) return;
+            SDL_BlendMode blend, double angle, const SDL_FPoint* center, SDL_RendererFlip flip,
+            const Command* command = nullptr) {
+    if (flip == SDL_FLIP_NONE && CopyPrepared(renderer, texture, src, dst, color, blend, angle, command)) return;
     DoCopyDirect(renderer, texture, src, dst, color, blend, angle, center, flip);
 }
 
@@ -575,7 +615,7 @@ void Execute(SDL_Renderer* renderer, const Command& c, const List& list) {
             break;
         case CommandKind::COPY:
             DoCopy(renderer, c.texture, c.src, c.dst, c.color, c.blend, c.angle, c.bCenter ? &c.center : nullptr,
-                   c.flip);
+                   c.flip, &c);
             break;
         case CommandKind::GEOMETRY:
             if (!DoGeometry(renderer, c.texture, &list.vertices[c.firstVertex], static_cast<int>(c.vertexCount),
@@ -744,7 +784,7 @@ int DrawCommands(SDL_Renderer* renderer, const List& list, const SDL_Rect& area,
         if (IsEmpty(c.bounds) && c.kind != CommandKind::GEOMETRY) continue;
         if (!full && IsEmpty(Intersect(c.bounds, area))) {
             if (!batches && c.kind == CommandKind::COPY && c.flip == SDL_FLIP_NONE)
-                KeepPrepared(renderer, c.texture, c.src, c.dst, c.color, c.angle);
+                KeepPrepared(renderer, c);
             continue;
         }
         // A full redraw clips only where the command asks to; a partial one to the area too.
@@ -785,20 +825,30 @@ int DrawCommands(SDL_Renderer* renderer, const List& list, const SDL_Rect& area,
 
 // Where two lists draw differently. Lists of the same length are compared command by command; of
 // different lengths, past the commands both begin and end with.
+// A command the same as last frame's draws from the same prepared copy.
+void TakeOver(const Command& now, const Command& before) {
+    now.prepared = before.prepared;
+    now.preparedEpoch = before.preparedEpoch;
+}
+
 SDL_Rect Damage(const List& now, const List& before) {
     SDL_Rect damage{0, 0, 0, 0};
     const std::size_t n = now.commands.size(), m = before.commands.size();
     if (n == m) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (!SameCommand(now.commands[i], now, before.commands[i], before))
+        for (std::size_t i = 0; i < n; ++i) {
+            if (SameCommand(now.commands[i], now, before.commands[i], before))
+                TakeOver(now.commands[i], before.commands[i]);
+            else
                 damage = Union(damage, Union(now.commands[i].bounds, before.commands[i].bounds));
+        }
         return damage;
     }
     std::size_t head = 0, tail = 0;
-    while (head < n && head < m && SameCommand(now.commands[head], now, before.commands[head], before)) ++head;
+    while (head < n && head < m && SameCommand(now.commands[head], now, before.commands[head], before))
+        TakeOver(now.commands[head], before.commands[head]), ++head;
     while (tail < n - head && tail < m - head &&
            SameCommand(now.commands[n - 1 - tail], now, before.commands[m - 1 - tail], before))
-        ++tail;
+        TakeOver(now.commands[n - 1 - tail], before.commands[m - 1 - tail]), ++tail;
     for (std::size_t i = head; i < n - tail; ++i) damage = Union(damage, now.commands[i].bounds);
     for (std::size_t i = head; i < m - tail; ++i) damage = Union(damage, before.commands[i].bounds);
     return damage;

@@ -1,7 +1,6 @@
 // Sections: [creation] [loading] [pixels] [GPU copy]
 #include "engine/render/Texture.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +18,7 @@
 #include "engine/core/Guard.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Png.h"
+#include "engine/render/SdlImage.h"
 
 namespace engine {
 
@@ -276,7 +276,14 @@ std::shared_ptr<Texture> DecodeWithSdlImage(std::span<const uint8_t> bytes, cons
         EngineLog::Error("Texture: cannot read " + name + ": " + SDL_GetError());
         return nullptr;
     }
-    SurfacePtr surface(IMG_Load_RW(rw, 1));
+    std::string why;
+    const SdlImageApi* image = SdlImage(why);
+    if (!image) {
+        SDL_RWclose(rw);
+        EngineLog::Error("Texture: cannot decode " + name + ": " + why);
+        return nullptr;
+    }
+    SurfacePtr surface(image->Load_RW(rw, 1));
     if (!surface) {
         EngineLog::Error("Texture: cannot decode " + name + ": " + IMG_GetError());
         return nullptr;

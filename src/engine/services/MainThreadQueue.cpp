@@ -1,5 +1,7 @@
 #include "engine/services/MainThreadQueue.h"
 
+#include <SDL.h>
+
 #include <atomic>
 #include <deque>
 #include <exception>
@@ -30,8 +32,17 @@ std::atomic<std::thread::id> s_mainThread{std::this_thread::get_id()};
 void MainThreadQueue::Post(std::function<void()> action) {
     if (!action) return;
     QueueState& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    state.actions.push_back(std::move(action));
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.actions.push_back(std::move(action));
+    }
+    // A still screen's frame loop sleeps in SDL's event wait: an event of no meaning ends it, so
+    // that the action runs in the next frame.
+    if (!IsMainThread() && SDL_WasInit(SDL_INIT_EVENTS)) {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+    }
 }
 
 void MainThreadQueue::RunOnMainThread(std::function<void()> action) {

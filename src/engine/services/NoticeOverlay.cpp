@@ -49,6 +49,9 @@ void NoticeOverlay::OnFrame() {
         Object::Destroy(GetNode());
         return;
     }
+    // Still until its fade begins, then a frame each step of the fade.
+    if (m_fSecondsLeft > FADE_SECONDS) Time::RequestFrameInUnscaled(m_fSecondsLeft - FADE_SECONDS);
+    else Time::RequestNextFrame();
     float alpha = std::min(1.0f, m_fSecondsLeft / FADE_SECONDS);
     if (Image* panel = m_panel.Get()) {
         Color c = panel->GetColor();

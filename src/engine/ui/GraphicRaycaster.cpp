@@ -21,17 +21,24 @@ std::vector<GraphicRaycaster*>& Registry() { return EngineState::Current().Get<R
 
 void Walk(Node* node, Vec2 point, bool clipped, int& order, std::vector<RaycastResult>& hits) {
     if (!node->IsActiveSelf() || node->IsDestroyRequested()) return;
+    // A mask clips what lies below it. (The components answer what they are: a failed dynamic_cast
+    // per component and node was most of a drag frame's hit test.)
+    bool childClipped = clipped;
+    bool bMaskSeen = false;
     for (auto& c : node->GetComponentList()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (RectMask* mask = c->AsRectMask()) {
+            if (!bMaskSeen && !mask->IsDestroyRequested()) {
+                bMaskSeen = true;  // the node's first mask counts
+                if (mask->IsEnabled()) childClipped = childClipped || !mask->GetClipRect().Contains(point);
+            }
+            continue;
+        }
+        Graphic* g = c->AsGraphic();
         if (!g || !g->IsEnabled() || g->IsDestroyRequested()) continue;
         int depth = order++;
         if (clipped || !g->GetRaycastTarget()) continue;
         if (g->IsRaycastLocationValid(point)) hits.push_back({g, node, depth});
     }
-    // A mask clips what lies below it.
-    bool childClipped = clipped;
-    if (auto* mask = node->GetComponent<RectMask>(); mask && mask->IsEnabled())
-        childClipped = childClipped || !mask->GetClipRect().Contains(point);
     for (int i = 0; i < node->GetChildCount(); ++i) Walk(node->GetChild(i), point, childClipped, order, hits);
 }
 }  // namespace

@@ -198,6 +198,8 @@ bool AutoPlayer::ScreenPointOf(const engine::Node* node, engine::Vec2& pos) {
 float AutoPlayer::Age() const { return Now() - m_fScreenSince; }
 
 void AutoPlayer::Step() {
+    // The player it stands in for never rests: its waits and settle checks count frames.
+    engine::Time::RequestNextFrame();
     // A tap is held for a moment, then lifted, whatever the screen shows meanwhile.
     if (m_bTapPending) {
         if (m_options.m_bDriveInput && Now() - m_fLastTapTime < TAP_HOLD_TIME / m_options.m_fSpeed) return;

@@ -283,4 +283,21 @@ std::string FormatClock(float fSeconds) {
     return std::to_string(nSeconds / 60) + (nRest < 10 ? ":0" : ":") + std::to_string(nRest);
 }
 
+namespace {
+constexpr float PAST_THE_CHANGE = 1e-3f;
+}
+
+float SecondsToNextTimeShow(float fTimeLeft) {
+    if (!std::isfinite(fTimeLeft)) return 1;
+    // Whole seconds plus one: the label shows 1 from just below 1 s down to -1 s.
+    if (fTimeLeft < 1) return fTimeLeft + 1 + PAST_THE_CHANGE;
+    return fTimeLeft - std::floor(fTimeLeft) + PAST_THE_CHANGE;
+}
+
+float SecondsToNextClock(float fSecondsUsed) {
+    if (!std::isfinite(fSecondsUsed)) return 1;
+    if (fSecondsUsed < 0) return -fSecondsUsed + PAST_THE_CHANGE;  // "0:00" until it reaches 0
+    return std::floor(fSecondsUsed) + 1 - fSecondsUsed + PAST_THE_CHANGE;
+}
+
 }  // namespace BoardLogic

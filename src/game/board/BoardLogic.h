@@ -211,5 +211,10 @@ struct TimeShow {
 std::optional<TimeShow> UpdateTimeShow(float fTimeLeft);
 // Whole seconds as "m:ss" (59.9 -> "0:59", 754 -> "12:34"); below 0 or NaN as "0:00".
 std::string FormatClock(float fSeconds);
+// Seconds until the shown time changes next, a hair past the change: the countdown's label (and
+// the round's end a second past 0) as the time left runs down; the clock of the time used as it
+// runs up. One second for a value that is not a number.
+float SecondsToNextTimeShow(float fTimeLeft);
+float SecondsToNextClock(float fSecondsUsed);
 
 }  // namespace BoardLogic

@@ -248,7 +248,10 @@ void DlgCubeArray::ProcessMoves() {
     if (m_hintShown) {
         m_fHintShowLeft -= engine::Time::GetDeltaTime();
         if (m_fHintShowLeft <= 0) HideHint();
+        else engine::Time::RequestFrameIn(m_fHintShowLeft);
     }
+    // A hint on its way: shown when its delay is over and the solver has answered.
+    if (m_hintJob) engine::Time::RequestFrameAt(m_hintJob->fDueAt);
     if (engine::Button* undo = m_buttonUndo.Get(); undo && undo->IsInteractable() != CanUndo())
         undo->SetInteractable(CanUndo());
     if (engine::Button* hint = m_buttonHint.Get(); hint && hint->IsInteractable() != CanHint())

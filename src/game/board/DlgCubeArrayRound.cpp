@@ -117,12 +117,17 @@ float DlgCubeArray::GetTotalTime(int gridSize) const { return BoardLogic::GetTot
 void DlgCubeArray::ProcessTime() {
     m_fTimeUsed += engine::Time::GetDeltaTime();
     // A relaxed round has no countdown.
-    if (m_bRelaxed) return;
+    if (m_bRelaxed) {
+        engine::Time::RequestFrameIn(BoardLogic::SecondsToNextClock(m_fTimeUsed));
+        return;
+    }
     m_timeLeft -= engine::Time::GetDeltaTime();
     if (m_timeLeft < -1) {
         OnGameOver();
         m_bPlaying = false;
+        return;
     }
+    engine::Time::RequestFrameIn(BoardLogic::SecondsToNextTimeShow(m_timeLeft));
 }
 
 void DlgCubeArray::UpdateTimeShow() {

@@ -1,5 +1,7 @@
 #include "game/effects/BgMusic.h"
 
+#include <algorithm>
+
 #include "engine/core/Time.h"
 
 TILVANA_REGISTER_CLASS(BgMusic, void, [](engine::ClassBuilder<BgMusic>& c) {
@@ -58,8 +60,11 @@ void BgMusic::OnFrame() {
         m_bFadeoutProcess = false;
         return;
     }
-    if (now - m_fFadeTemp < 0.2f) return;
-    m_fFadeTemp = now;
-    float v = m_fVolume * (1 - elapsed / m_fFadeoutTime);
-    audio->SetVolume(v < 0 ? 0 : v);
+    if (now - m_fFadeTemp >= 0.2f) {
+        m_fFadeTemp = now;
+        float v = m_fVolume * (1 - elapsed / m_fFadeoutTime);
+        audio->SetVolume(v < 0 ? 0 : v);
+    }
+    // The volume steps down every 0.2 s of the fade, also while the screen is still.
+    engine::Time::RequestFrameAt(std::min(m_fFadeTemp + 0.2f, m_fFadeoutBegin + m_fFadeoutTime));
 }

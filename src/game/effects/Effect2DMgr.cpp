@@ -71,7 +71,11 @@ void Effect2DMgr::OnFrame() {
             continue;
         }
         FrameInfo& info = running.info;
-        if (now - info.fUpdateFrameTime < info.fFrameInterval) continue;
+        if (now - info.fUpdateFrameTime < info.fFrameInterval) {
+            engine::Time::RequestFrameAt(info.fUpdateFrameTime + info.fFrameInterval);
+            continue;
+        }
+        engine::Time::RequestFrameIn(info.fFrameInterval);
         info.fUpdateFrameTime = now;
         ++info.nCurtIndex;
         std::shared_ptr<engine::Sprite> frame = GetFrame(info.effectPath, info.nCurtIndex);

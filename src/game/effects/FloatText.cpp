@@ -107,4 +107,6 @@ void FloatText::OnFixedStep() {
         kept.push_back(info);
     }
     m_listFloatInfo.swap(kept);
+    // A message that stays still between its fade in and out still needs its frames.
+    if (!m_listFloatInfo.empty()) engine::Time::RequestNextFrame();
 }

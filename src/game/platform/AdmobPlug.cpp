@@ -99,7 +99,10 @@ void AdmobPlug::SetEnable(bool bEnable) { m_bEnable = bEnable; }
 void AdmobPlug::OnFrame() {
     if (!m_bEnable || !m_bStart) return;
     const float now = engine::Time::GetTime();
-    if (!(now - m_fLastTimeInterstitial > static_cast<float>(m_interstitialInterval))) return;
+    if (!(now - m_fLastTimeInterstitial > static_cast<float>(m_interstitialInterval))) {
+        engine::Time::RequestFrameAt(m_fLastTimeInterstitial + static_cast<float>(m_interstitialInterval));
+        return;
+    }
     if (m_stateInterstitial == AD_STATE::LOADING || m_stateInterstitial == AD_STATE::LOAD_FINISH) return;
     m_fLastTimeInterstitial = now;
     RequestInterstitial();

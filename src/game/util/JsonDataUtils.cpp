@@ -8,9 +8,12 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/net/UrlLoader.h"
+#include "engine/platform/HttpTransfer.h"
 #include "game/util/TextModifier.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 void LogFormatError(const std::string& path) { engine::EngineLog::Error("Error file format! Path:" + path); }
 
@@ -24,6 +27,25 @@ std::string NumberText(double value) {
     std::ostringstream out;
     out << value;
     return out.str();
+}
+
+void LogTimeOut(const std::string& path, double fTimeOutSeconds) {
+    engine::EngineLog::Error("ReadFileWWW fail, FullPath=" + path + ", TimeOut=" + NumberText(fTimeOutSeconds));
+}
+
+// The document of a load that has ended; its error, or a text that gives no document, is logged.
+nlohmann::json DocumentOf(const engine::UrlLoader& loader, const std::string& path) {
+    if (!loader.GetError().empty()) {
+        engine::EngineLog::Error(loader.GetError());
+        return nullptr;
+    }
+    nlohmann::json document = nlohmann::json::parse(loader.GetText(), nullptr, false);
+    if (document.is_discarded()) {
+        LogFormatError(path);
+        return nullptr;
+    }
+    if (document.is_null()) LogFormatError(path);
+    return document;
 }
 
 }  // namespace
@@ -56,35 +78,48 @@ nlohmann::json JsonDataUtils::ReadFileWWW(const std::string& strFullPath) {
 }
 
 nlohmann::json JsonDataUtils::ReadFileWWW(const std::string& strFullPath, double fTimeOutSeconds) {
-    using Clock = std::chrono::steady_clock;
     Clock::time_point start = Clock::now();
     // The wait below is the only time limit, so the message names the right one.
     engine::UrlLoadOptions options;
     options.timeoutSeconds = 0;
     std::shared_ptr<engine::UrlLoader> loader = engine::UrlLoader::Load(strFullPath, options);
     auto limit = std::chrono::duration<double>(fTimeOutSeconds);
+    // In the browser a fetch ends only once this frame has returned: waiting would only freeze it.
+    const bool bCanWait = engine::UrlLoader::CanWaitInPlace();
     while (true) {
         engine::UrlLoader::PollAll();
-        if (loader->IsDone() || Clock::now() - start >= limit) break;
+        if (loader->IsDone() || !bCanWait || Clock::now() - start >= limit) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!loader->IsDone()) {
         loader->Cancel();
-        engine::EngineLog::Error("ReadFileWWW fail, FullPath=" + strFullPath +
-                                 ", TimeOut=" + NumberText(fTimeOutSeconds));
+        if (!bCanWait) {
+            engine::EngineLog::Error("ReadFileWWW cannot wait here, FullPath=" + strFullPath +
+                                     " (ReadFileWWWAsync reads it between frames)");
+            return nullptr;
+        }
+        LogTimeOut(strFullPath, fTimeOutSeconds);
         return nullptr;
     }
-    if (!loader->GetError().empty()) {
-        engine::EngineLog::Error(loader->GetError());
-        return nullptr;
-    }
-    nlohmann::json document = nlohmann::json::parse(loader->GetText(), nullptr, false);
-    if (document.is_discarded()) {
-        LogFormatError(strFullPath);
-        return nullptr;
-    }
-    if (document.is_null()) LogFormatError(strFullPath);
-    return document;
+    return DocumentOf(*loader, strFullPath);
+}
+
+std::shared_ptr<engine::UrlLoader> JsonDataUtils::ReadFileWWWAsync(const std::string& strFullPath, ReadCallback onRead,
+                                                                   double fTimeOutSeconds) {
+    engine::UrlLoadOptions options;
+    options.timeoutSeconds = static_cast<float>(fTimeOutSeconds);
+    std::shared_ptr<engine::UrlLoader> loader = engine::UrlLoader::Load(strFullPath, options);
+    loader->OnComplete([strFullPath, fTimeOutSeconds, onRead](engine::UrlLoader& done) {
+        // The loader's own limit is this read's time-out, named as the waiting read names it.
+        if (fTimeOutSeconds > 0 &&
+            done.GetError() == engine::HttpTimeoutText(static_cast<float>(fTimeOutSeconds), strFullPath)) {
+            LogTimeOut(strFullPath, fTimeOutSeconds);
+            onRead(nullptr);
+            return;
+        }
+        onRead(DocumentOf(done, strFullPath));
+    });
+    return loader;
 }
 
 std::string JsonDataUtils::GetWWWPath(const std::string& strFullPath) {

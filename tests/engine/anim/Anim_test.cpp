@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/anim/Sequence.h"
 #include "engine/anim/Tween.h"
 #include "engine/core/Time.h"
+#include "engine/platform/HeadlessBackend.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/RectTransform.h"
 #include "support/HeadlessFixture.h"
@@ -101,4 +104,91 @@ TEST(Ease, CurvesHitTheirEnds) {
     EXPECT_NEAR(EaseValue(Ease::OutQuad, 0.5f), 0.75f, 1e-6);
     EXPECT_NEAR(EaseValue(Ease::InCubic, 0.5f), 0.125f, 1e-6);
     EXPECT_NEAR(EaseValue(Ease::InOutSine, 0.5f), 0.5f, 1e-6);
+}
+
+namespace {
+// What the last frame asked of the next one: unscaled seconds after its start until the next frame
+// is due (infinity: nothing that time changes is waiting).
+double NextFrameDue(Engine& engine) { return dynamic_cast<HeadlessBackend&>(engine.GetBackend()).GetNextFrameDue(); }
+constexpr double NONE = std::numeric_limits<double>::infinity();
+}  // namespace
+
+// A still screen sleeps until the next frame something asked for: a delayed sequence its resume
+// time (in game seconds, through the time scale), a frame-by-frame wait and a running tween the
+// very next frame; nothing waiting asks for nothing.
+TEST_F(AnimTest, AFrameAsksForTheNextOneWhenSequencesAndTweensWaitForTime) {
+    Step();
+    EXPECT_EQ(NextFrameDue(GetEngine()), NONE);
+    auto* host = Node::Create("host")->AddComponent<Host>();
+    std::vector<std::string> log;
+    StartSequence(host, Steps(log, 0.5f));
+    Step();  // resumed past NextFrame: now waits 0.5 s from this frame
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NEAR(NextFrameDue(GetEngine()), 0.5, 1e-4);
+    Time::SetTimeScale(2);
+    Step();
+    EXPECT_NEAR(NextFrameDue(GetEngine()), (0.5 - 2.0 / 60) / 2, 1e-4);
+    Time::SetTimeScale(0);  // a stopped game clock never gets there
+    Step();
+    EXPECT_EQ(NextFrameDue(GetEngine()), NONE);
+    Time::SetTimeScale(1);
+    host->GetNode()->SetActive(false);  // paused with its host
+    Step();
+    EXPECT_EQ(NextFrameDue(GetEngine()), NONE);
+    host->GetNode()->SetActive(true);
+
+    bool flag = false;
+    int after = 0;
+    StartSequence(host, UntilFlag(flag, after));
+    Step();
+    EXPECT_EQ(NextFrameDue(GetEngine()), 0) << "a condition is checked every frame";
+    flag = true;
+    StepSeconds(1);
+    EXPECT_EQ(log.size(), 3u);
+    EXPECT_EQ(NextFrameDue(GetEngine()), NONE);
+
+    auto* rect = Node::Create("n")->AddComponent<RectTransform>();
+    Tween::AnchorPos(rect, {100, 50}, 0.2f);
+    EXPECT_EQ(Time::TakeFrameDue(), 0) << "a tween asks for frames from its start";
+    Step();
+    EXPECT_EQ(NextFrameDue(GetEngine()), 0);
+    StepSeconds(0.3f);
+    EXPECT_EQ(NextFrameDue(GetEngine()), NONE);
+}
+
+// The earliest request wins; game seconds go through the time scale, unscaled ones do not; a
+// request for a time already past is the next frame; taking the requests forgets them.
+TEST_F(AnimTest, FrameRequestsKeepTheEarliestAndFollowTheTimeScale) {
+    Time::TakeFrameDue();
+    Time::RequestFrameIn(0.8f);
+    Time::RequestFrameInUnscaled(0.6f);
+    Time::RequestFrameIn(0.7f);
+    EXPECT_NEAR(Time::TakeFrameDue(), 0.6, 1e-6);
+    EXPECT_EQ(Time::TakeFrameDue(), NONE);
+    Time::SetTimeScale(0.5f);
+    Time::RequestFrameAt(Time::GetTime() + 0.25f);
+    EXPECT_NEAR(Time::TakeFrameDue(), 0.5, 1e-6);
+    Time::RequestFrameAt(Time::GetTime() - 1);
+    EXPECT_EQ(Time::TakeFrameDue(), 0);
+    Time::SetTimeScale(1);
+}
+
+// The seconds a still screen rested on purpose are not capped like a stall: the game clock (and
+// the countdown that runs on it) keeps wall time across a rest, while a stall still moves it at
+// most MAX_FRAME_TIME.
+TEST_F(AnimTest, ARestIsNotCappedLikeAStall) {
+    struct Case {
+        float raw, rest, delta;
+    };
+    const Case cases[] = {{0.9f, 0.88f, 0.9f},
+                          {0.9f, 0, Time::MAX_FRAME_TIME},
+                          {2.0f, 0.5f, 0.5f + Time::MAX_FRAME_TIME},
+                          {0.01f, 0.5f, 0.01f},
+                          {-1, 0.2f, 0}};
+    for (const Case& c : cases) {
+        const float before = Time::GetTime();
+        Time::Advance(c.raw, c.rest);
+        EXPECT_NEAR(Time::GetDeltaTime(), c.delta, 1e-6) << c.raw << " s with a rest of " << c.rest;
+        EXPECT_NEAR(Time::GetTime() - before, c.delta, 1e-5);
+    }
 }

@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "engine/input/Input.h"
 #include "engine/render/DrawList.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -75,33 +83,61 @@ TEST_F(WindowBackendTest, FirstFingerDownIsThePrimaryTouch) {
     EXPECT_NE(Input::GetTouch(1).phase, TouchPhase::Moved);
 }
 
-// Frames that present nothing come less often, a 30th of a second apart and after about a second
-// a 10th; a frame that presents brings back 60 a second; an event queued while the screen rests
-// ends the wait at once and reaches the very next PollEvents.
-TEST_F(WindowBackendTest, AStillScreenSlowsTheFramesAndAnEventWakesIt) {
+// How long a frame waits for the next: a 60th of a second while frames present or something asks
+// for the very next frame; after two frames in a row without a present, until the next frame that
+// something asked for is due, at most MAX_REST_SECONDS.
+TEST(WindowBackendFrameInterval, AStillScreenRestsUntilTheNextFrameIsDue) {
+    constexpr double FRAME = 1.0 / 60.0, NONE = std::numeric_limits<double>::infinity();
+    struct Case {
+        int stillFrames;
+        double due;
+        double interval;
+    };
+    const Case cases[] = {
+        {0, NONE, FRAME},  {1, NONE, FRAME},   {2, NONE, WindowBackend::MAX_REST_SECONDS},
+        {2, 0, FRAME},     {2, 0.001, FRAME},  {40, 0.2, 0.2},
+        {2, 3.0, WindowBackend::MAX_REST_SECONDS}, {5, -1, FRAME}, {2, std::nan(""), FRAME},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(WindowBackend::FrameInterval(c.stillFrames, c.due), c.interval)
+            << c.stillFrames << " still frames, due " << c.due;
+}
+
+// A still screen sleeps until the frame asked for (never less: the rest does not end early); a
+// frame that presents brings back 60 a second; an event queued while the screen rests ends the
+// wait at once and reaches the very next PollEvents. The bounds on the clock are loose on purpose:
+// only a sleep that never ends early is taken at its word.
+TEST_F(WindowBackendTest, AStillScreenRestsUntilItIsDueAndAnEventWakesIt) {
+    constexpr double NONE = std::numeric_limits<double>::infinity();
     Frame();
+    m_backend.SetNextFrameDue(NONE);
     m_backend.NextFrameTime();
     struct Step {
         bool present;
+        double due;          // of the next frame, set during this one
         int stillFrames;     // counted by the NextFrameTime after it
-        double minSeconds;   // that frame's time at least (a sleep never ends early)
+        double minSeconds;   // that frame's time at least
     };
-    std::vector<Step> steps{{true, 0, 0}, {false, 1, 0}, {false, 2, 1.0 / 30.0 - 0.002}, {true, 0, 0}};
-    for (int i = 0; i < WindowBackend::STILL_FRAMES_BEFORE_RESTING - 2; ++i) steps.push_back({false, i + 1, 0});
-    steps.push_back({false, WindowBackend::STILL_FRAMES_BEFORE_RESTING - 1, 1.0 / 30.0 - 0.002});
-    steps.push_back({false, WindowBackend::STILL_FRAMES_BEFORE_RESTING, 0.1 - 0.002});
-    for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step steps[] = {{true, NONE, 0, 0},   {false, NONE, 1, 0}, {false, 0.12, 2, 0.12 - 0.0015},
+                          {false, 0, 3, 0},     {true, 0.3, 0, 0},   {false, 0.3, 1, 0},
+                          {false, 0.08, 2, 0.08 - 0.0015}};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
         Frame();
         if (steps[i].present) m_backend.Present();
+        m_backend.SetNextFrameDue(steps[i].due);
         const float seconds = m_backend.NextFrameTime();
         EXPECT_EQ(m_backend.GetStillFrames(), steps[i].stillFrames) << "step " << i;
         EXPECT_GE(seconds, steps[i].minSeconds) << "step " << i;
+        EXPECT_LE(m_backend.GetLastRestSeconds(), seconds) << "step " << i;
     }
 
+    // Nothing due: without the touch this would rest MAX_REST_SECONDS.
     Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+    m_backend.SetNextFrameDue(NONE);
     m_backend.NextFrameTime();
-    EXPECT_GT(m_backend.GetStillFrames(), WindowBackend::STILL_FRAMES_BEFORE_RESTING);
-    EXPECT_LT(m_backend.GetLastWaitSeconds(), 0.05) << "the queued touch did not end the wait";
+    EXPECT_GE(m_backend.GetStillFrames(), WindowBackend::STILL_FRAMES_BEFORE_RESTING);
+    EXPECT_LT(m_backend.GetLastWaitSeconds(), WindowBackend::MAX_REST_SECONDS * 0.6)
+        << "the queued touch did not end the wait";
     Frame();
     EXPECT_EQ(Input::GetTouchCount(), 1) << "the touch did not reach the frame after the wait";
 }
@@ -136,6 +172,44 @@ TEST_F(WindowBackendTest, APartlyRedrawnFrameSendsOnlyTheRedrawnArea) {
     DrawList::Invalidate();
     ASSERT_TRUE(frame({0, 250, 0, 255}));
     EXPECT_EQ(m_backend.GetLastPresentPixels(), static_cast<int64_t>(size.x) * static_cast<int64_t>(size.y));
+}
+
+}  // namespace
+
+namespace {
+
+// OpenGL is created to be asked what draws only where a graphics processor may answer: a device
+// node of one, or drawing in the X server; the environment's word for software drawing wins
+// over the nodes.
+TEST(WindowBackendRenderer, OpenGlIsTriedOnlyWhereAGraphicsDeviceMayDraw) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> nodes;  // files under the device folder
+        const char* alwaysSoftware;
+        const char* alwaysIndirect;
+        bool mayDrawOnGpu;
+    };
+    const Case cases[] = {
+        {"no device nodes at all", {}, nullptr, nullptr, false},
+        {"other devices only", {"null", "dri/by-path-x", "nvme0"}, nullptr, nullptr, false},
+        {"a render node", {"dri/renderD128"}, nullptr, nullptr, true},
+        {"a card node", {"dri/card0"}, nullptr, nullptr, true},
+        {"NVIDIA's driver", {"nvidiactl", "nvidia0"}, nullptr, nullptr, true},
+        {"software asked for", {"dri/renderD128"}, "1", nullptr, false},
+        {"software set to 0", {"dri/renderD128"}, "0", nullptr, true},
+        {"drawn in the X server", {}, nullptr, "1", true},
+        {"indirect set empty", {}, nullptr, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dev;
+        for (const std::string& node : c.nodes) {
+            std::filesystem::create_directories(std::filesystem::path(dev.File(node)).parent_path());
+            testsupport::WriteFile(dev.File(node), "");
+        }
+        EXPECT_EQ(WindowBackend::MayDrawOnGpu(dev.Path(), c.alwaysSoftware, c.alwaysIndirect), c.mayDrawOnGpu);
+    }
+    EXPECT_FALSE(WindowBackend::MayDrawOnGpu("/nonexistent-device-folder", nullptr, nullptr));
 }
 
 }  // namespace

@@ -370,3 +370,22 @@ TEST_F(DrawListTest, AScaledCopyOutsideTheRedrawnAreaKeepsItsPreparedTexture) {
     }
     EXPECT_EQ(DrawList::GetCacheBytes(), bytes);
 }
+
+TEST_F(DrawListTest, ACopyWhosePreparedTextureWentIsPreparedAgain) {
+    // Commands the same as last frame's draw from the prepared texture they drew from then; once
+    // the cache has let its textures go, a redraw of them makes them again instead.
+    auto picture = QuadrantTexture(32);
+    MakeSpriteImage("still", {100, 300, 80, 60}, picture);
+    Image* moving = MakeSpriteImage("moving", {100, 100, 90, 70}, picture);
+    Step(2);
+    moving->GetRectTransform()->SetAnchoredPosition({104, 100});
+    Step();  // the still picture's command now carries its prepared texture
+    const std::size_t bytes = DrawList::GetCacheBytes();
+    ASSERT_EQ(bytes, (80u * 60 + 90u * 70) * 4);
+    DrawList::ReleaseRenderer(GetEngine().GetRenderer());
+    ASSERT_EQ(DrawList::GetCacheBytes(), 0u);
+    // Over the still picture: the redrawn area takes it in.
+    moving->GetRectTransform()->SetAnchoredPosition({110, 290});
+    ExpectSameAsFullRedraw("a copy drawn again after its prepared texture went", true);
+    EXPECT_EQ(DrawList::GetCacheBytes(), bytes);
+}

@@ -2,6 +2,7 @@
 
 #include "engine/render/RenderQueue.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/UiTestSupport.h"
 
@@ -299,4 +300,33 @@ TEST_F(CanvasDrawTest, NestedCanvasIsDrawnAsPartOfTheOuterOne) {
     MakeImage("in", nested, {0, 0, 50, 50}, Color::Red());
     Step();
     EXPECT_PIXEL(ScreenPixel(25, 25), RED);
+}
+
+// A hit test finds the raycast targets under a point, topmost first; a mask (the node's first
+// enabled one) hides what lies below it outside its rectangle, its own graphic included only as
+// drawing does; a graphic that is not a raycast target is passed over.
+TEST_F(CanvasDrawTest, AHitTestFollowsMasksAndTheDrawingOrder) {
+    auto* raycaster = m_canvasNode->AddComponent<GraphicRaycaster>();
+    Node* maskNode = MakeNode("mask", m_canvasNode, {100, 100, 200, 200});
+    maskNode->AddComponent<RectMask>();
+    Image* frame = maskNode->AddComponent<Image>();
+    Image* big = MakeImage("big", maskNode, {-50, -50, 300, 300}, Color::Red());
+    Image* over = MakeImage("over", m_canvasNode, {0, 0, 400, 400}, Color(0, 0, 1, 0.5f));
+    over->SetRaycastTarget(false);
+    Step();
+    const auto hits = [&](Vec2 at) {
+        std::vector<RaycastResult> results;
+        raycaster->Raycast(m_canvas->CanvasToScreen(at), results);
+        std::vector<const Graphic*> graphics;
+        for (const RaycastResult& r : results) graphics.push_back(r.graphic);
+        return graphics;
+    };
+    struct Case {
+        Vec2 at;
+        std::vector<const Graphic*> expected;
+    };
+    const std::vector<Case> inside{{{150, 150}, {big, frame}}, {{90, 150}, {}}, {{320, 320}, {}}};
+    for (const Case& c : inside) EXPECT_EQ(hits(c.at), c.expected) << c.at.x << ", " << c.at.y;
+    maskNode->GetComponent<RectMask>()->SetEnabled(false);
+    EXPECT_EQ(hits({90, 150}), (std::vector<const Graphic*>{big}));
 }

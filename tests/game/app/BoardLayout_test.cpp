@@ -8,6 +8,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/ui/FocusRing.h"
+#include "engine/ui/Text.h"
 #include "game/board/DlgCubeArray.h"
 #include "game/dialogs/DlgSelectStage.h"
 #include "game/ui/UIManager.h"
@@ -29,6 +30,15 @@ protected:
         m_config.headlessWidth = GetParam().width;
         m_config.headlessHeight = GetParam().height;
     }
+    // From the title through the size list to a 3 x 3 board, one second in.
+    DlgCubeArray* OpenBoard() {
+        Tap({GetParam().width / 2.0f, GetParam().height / 2.0f});
+        Step();
+        TapNode(Find(UIManager::Instance().GetDialog<DlgSelectStage>(), "Panel/Start"));
+        auto* board = UIManager::Instance().GetDialog<DlgCubeArray>();
+        if (board) StepSeconds(1.0f);
+        return board;
+    }
 };
 
 bool Overlap(const Rect& a, const Rect& b) {
@@ -39,14 +49,11 @@ bool Overlap(const Rect& a, const Rect& b) {
 
 TEST_P(BoardLayoutTest, TheBoardAndItsControlsKeepApartInsideTheScreen) {
     const Screen screen = GetParam();
-    Tap({screen.width / 2.0f, screen.height / 2.0f});
-    Step();
-    TapNode(Find(UIManager::Instance().GetDialog<DlgSelectStage>(), "Panel/Start"));
-    auto* board = UIManager::Instance().GetDialog<DlgCubeArray>();
+    DlgCubeArray* board = OpenBoard();
     ASSERT_NE(board, nullptr);
-    StepSeconds(1.0f);
     SaveFrame("layout-" + std::to_string(screen.width) + "x" + std::to_string(screen.height) + ".png");
-    const std::vector<std::string> names = {"Picture", "Board", "Board/Cubes", "Timer", "Moves", "Undo", "Hint", "Menu"};
+    const std::vector<std::string> names = {"Picture", "Board", "Board/Cubes", "Timer",
+                                            "Moves",   "Undo",  "Hint",        "Menu"};
     std::vector<Rect> rects;
     for (const std::string& name : names) {
         Node* node = Find(board, name);
@@ -61,19 +68,45 @@ TEST_P(BoardLayoutTest, TheBoardAndItsControlsKeepApartInsideTheScreen) {
     for (size_t i = 0; i < names.size(); ++i)
         for (size_t j = i + 1; j < names.size(); ++j) {
             // The tiles lie inside the board; the boxes of the round buttons under the board reach
-            // into its rim by design, not to its tiles. On a tall screen the picture grows into the
-            // room above the board, as wide as the board at most, and so under the move counter's
-            // corner: that fitting rule is the board's own. Every other pair keeps apart.
-            if (names[i] == "Board" && (names[j] == "Board/Cubes" || names[j] == "Undo" || names[j] == "Hint" ||
-                                        names[j] == "Menu"))
+            // into its rim by design, not to its tiles. Every other pair keeps apart, the picture
+            // included: on a tall screen it fills the room above the board.
+            if (names[i] == "Board" &&
+                (names[j] == "Board/Cubes" || names[j] == "Undo" || names[j] == "Hint" || names[j] == "Menu"))
                 continue;
-            if (names[i] == "Picture" && names[j] == "Moves") continue;
             EXPECT_FALSE(Overlap(rects[i], rects[j])) << names[i] << " and " << names[j] << " overlap";
         }
 }
 
+// The labels of the row under the board at their widest (a relaxed round of just under an hour,
+// a thousand moves less one) stay within their own rectangles: they spill neither over the icons
+// beside them nor out of their backings.
+TEST_P(BoardLayoutTest, TheWidestLabelsFitTheirBoxes) {
+    DlgCubeArray* board = OpenBoard();
+    ASSERT_NE(board, nullptr);
+    struct Label {
+        const char* path;
+        const char* text;  // null: as the template has it
+    };
+    for (const Label& label :
+         {Label{"Timer/Time", "59:59"}, Label{"Moves/Count", "999"}, Label{"Moves/Caption", nullptr},
+          Label{"Undo/Label", nullptr}, Label{"Hint/Label", nullptr}}) {
+        Node* node = Find(board, label.path);
+        ASSERT_NE(node, nullptr) << label.path;
+        auto* text = node->GetComponent<Text>();
+        ASSERT_NE(text, nullptr) << label.path;
+        if (label.text) text->SetText(label.text);
+        const Vec2 size = text->GetRenderedSize();
+        const Rect box = node->GetRect()->GetRect();
+        EXPECT_GT(size.x, 0) << label.path;
+        EXPECT_LE(size.x, box.width) << label.path << " \"" << text->GetText() << "\" is wider than its box";
+    }
+}
+
+// Tall phones (19.5 : 9 and 20 : 9), a short one, the 9 : 16 sizes of the desktop window and the
+// README pictures, and a window wider than 9 : 16.
 INSTANTIATE_TEST_SUITE_P(Phones, BoardLayoutTest,
-                         ::testing::Values(Screen{720, 1280}, Screen{390, 844}, Screen{400, 700}, Screen{360, 800}),
+                         ::testing::Values(Screen{720, 1280}, Screen{540, 960}, Screen{360, 640}, Screen{390, 844},
+                                           Screen{360, 800}, Screen{412, 915}, Screen{400, 700}, Screen{800, 600}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

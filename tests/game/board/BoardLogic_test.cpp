@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -527,4 +528,35 @@ TEST(BoardLogicRound, CountdownLabel) {
         {-1.02f, TimeShow{0, true}},     {-2.5f, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(UpdateTimeShow(c.fTimeLeft), c.expected) << c.fTimeLeft;
+}
+
+// How long a still board may sleep before its time label changes: to a hair past the next whole
+// second of the countdown (which shows 1 from below 1 s down to -1 s, its end), or of the time used.
+TEST(BoardLogicRound, SecondsToTheNextChangeOfTheShownTime) {
+    struct Case {
+        float fTime;
+        float fCountdown;  // SecondsToNextTimeShow
+        float fClock;      // SecondsToNextClock
+    };
+    const Case cases[] = {
+        {119.75f, 0.75f, 0.25f}, {30.0f, 0, 1},         {1.0f, 0, 1},
+        {0.4f, 1.4f, 0.6f},      {0, 1, 1},             {-0.25f, 0.75f, 0.25f}, {-0.99f, 0.01f, 0.99f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(SecondsToNextTimeShow(c.fTime), c.fCountdown + 1e-3f, 1e-4f) << c.fTime;
+        EXPECT_NEAR(SecondsToNextClock(c.fTime), c.fClock + 1e-3f, 1e-4f) << c.fTime;
+        // Just before that the label is unchanged; at that time it has moved on.
+        if (c.fTime > -1) {
+            const float d = SecondsToNextTimeShow(c.fTime);
+            EXPECT_EQ(UpdateTimeShow(c.fTime - d + 2e-3f), UpdateTimeShow(c.fTime)) << c.fTime;
+            EXPECT_NE(UpdateTimeShow(c.fTime - d), UpdateTimeShow(c.fTime)) << c.fTime;
+        }
+        if (c.fTime >= 0) {
+            const float d = SecondsToNextClock(c.fTime);
+            EXPECT_EQ(FormatClock(c.fTime + d - 2e-3f), FormatClock(c.fTime)) << c.fTime;
+            EXPECT_NE(FormatClock(c.fTime + d), FormatClock(c.fTime)) << c.fTime;
+        }
+    }
+    EXPECT_EQ(SecondsToNextTimeShow(std::nanf("")), 1);
+    EXPECT_EQ(SecondsToNextClock(std::numeric_limits<float>::infinity()), 1);
 }

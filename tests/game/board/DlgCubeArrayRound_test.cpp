@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/platform/HeadlessBackend.h"
 #include "engine/render/Png.h"
 #include "engine/render/Texture.h"
 #include "engine/services/OverlayBuilder.h"
@@ -281,6 +282,25 @@ TEST_F(RoundFixture, CountdownLabelShowsWholeSecondsPlusOneAndTurnsRedAtThirty) 
     Step();
     EXPECT_EQ(Label()->GetText(), "120");
     EXPECT_TRUE(LabelIsWhite());
+}
+
+// A still board asks for its next frame by the time its label changes, whatever the kind of round:
+// a window resting between frames shows every second of the countdown and of the time used.
+TEST_F(RoundFixture, TheTimeLabelAsksForAFrameByItsNextChange) {
+    for (const bool bRelaxed : {false, true}) {
+        GlobalData::bRelaxed = bRelaxed;
+        StartBoard(3, 300);
+        StepSeconds(1.5f);  // the board has come in: nothing else moves
+        ASSERT_EQ(m_board->IsRelaxed(), bRelaxed);
+        const auto& backend = dynamic_cast<engine::HeadlessBackend&>(GetEngine().GetBackend());
+        for (int i = 0; i < 90; ++i) {
+            Step();
+            const float fToChange = bRelaxed ? BoardLogic::SecondsToNextClock(m_board->GetTimeUsed())
+                                             : BoardLogic::SecondsToNextTimeShow(m_board->GetTimeLeft());
+            ASSERT_NEAR(backend.GetNextFrameDue(), fToChange, 1e-4) << (bRelaxed ? "relaxed" : "timed") << " frame " << i;
+        }
+    }
+    GlobalData::bRelaxed = false;
 }
 
 TEST_F(RoundFixture, NextLevelGrowsTheBoardUpToEightAndRestartKeepsSizeAndPicture) {

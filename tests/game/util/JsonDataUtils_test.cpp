@@ -159,3 +159,57 @@ TEST(JsonDataUtils, ReadFileWWWFailuresAreLoggedAndGiveNone) {
         EXPECT_EQ(engine::UrlLoader::PendingCount(), 0u);
     }
 }
+
+// The read without waiting gives, from a later poll, what the waiting read gives, with the same log
+// lines; it returns before anything is read, files included.
+TEST(JsonDataUtils, ReadFileWWWAsyncDeliversWhatTheWaitingReadGivesFromALaterPoll) {
+    testsupport::TempDir dir;
+    WriteFile(dir.File("a.json"), R"({"from": "file"})");
+    JsonServer server;
+    struct Case {
+        const char* name;
+        std::string url;
+        double fTimeOut;
+    };
+    const Case cases[] = {
+        {"file", JsonDataUtils::GetWWWPath(dir.File("a.json")), JsonDataUtils::WWW_TIME_OUT_SECONDS},
+        {"web address", server.Url("/data.json"), JsonDataUtils::WWW_TIME_OUT_SECONDS},
+        {"missing file", "file://" + dir.File("none.json"), JsonDataUtils::WWW_TIME_OUT_SECONDS},
+        {"not found on the server", server.Url("/missing.json"), JsonDataUtils::WWW_TIME_OUT_SECONDS},
+        {"not json", server.Url("/bad.json"), JsonDataUtils::WWW_TIME_OUT_SECONDS},
+        {"slower than the time-out", server.Url("/slow.json"), 0.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json expected;
+        std::vector<std::string> expectedLog;
+        {
+            ErrorLog log;
+            expected = JsonDataUtils::ReadFileWWW(c.url, c.fTimeOut);
+            expectedLog = log.Texts();
+        }
+        ErrorLog log;
+        int nCalls = 0;
+        json got = "not read";
+        std::shared_ptr<engine::UrlLoader> loader = JsonDataUtils::ReadFileWWWAsync(
+            c.url,
+            [&](const json& document) {
+                ++nCalls;
+                got = document;
+            },
+            c.fTimeOut);
+        ASSERT_NE(loader, nullptr);
+        EXPECT_EQ(nCalls, 0) << "read inside the call";
+        EXPECT_EQ(engine::UrlLoader::PendingCount(), 1u);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (nCalls == 0 && std::chrono::steady_clock::now() < deadline) {
+            engine::UrlLoader::PollAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        engine::UrlLoader::PollAll();
+        EXPECT_EQ(nCalls, 1);
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(log.Texts(), expectedLog);
+        EXPECT_EQ(engine::UrlLoader::PendingCount(), 0u);
+    }
+}

@@ -5,15 +5,14 @@
 // most runs never make one.
 #define CURL_DISABLE_TYPECHECK  // calls go through the pointers below
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <string>
-#include <type_traits>
 
 #include "engine/core/EngineLog.h"
 #include "engine/platform/HttpTransfer.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/SharedLibrary.h"
 
 namespace engine {
 
@@ -39,36 +38,24 @@ struct CurlApi {
     // Loads the library once; false (and the reason) when it or one of the functions is missing.
     bool Load(std::string& error) {
         if (global_init) return true;
-        void* lib = nullptr;
-        for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"})
-            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
-        if (!lib) {
-            error = std::string("cannot load libcurl: ") + dlerror();
-            return false;
-        }
-        bool bAll = true;
-        auto find = [&](auto& fn, const char* symbol) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, symbol));
-            if (!fn) bAll = false;
-        };
-        find(global_cleanup, "curl_global_cleanup");
-        find(multi_init, "curl_multi_init");
-        find(multi_cleanup, "curl_multi_cleanup");
-        find(multi_add_handle, "curl_multi_add_handle");
-        find(multi_remove_handle, "curl_multi_remove_handle");
-        find(multi_perform, "curl_multi_perform");
-        find(multi_info_read, "curl_multi_info_read");
-        find(multi_strerror, "curl_multi_strerror");
-        find(easy_init, "curl_easy_init");
-        find(easy_cleanup, "curl_easy_cleanup");
-        find(easy_setopt, "curl_easy_setopt");
-        find(easy_getinfo, "curl_easy_getinfo");
-        find(easy_strerror, "curl_easy_strerror");
-        find(global_init, "curl_global_init");  // last: it marks the whole table as loaded
-        if (!bAll) {
+        SharedLibrary lib("libcurl");
+        if (!lib.Open({"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"}, error)) return false;
+        lib.Find(global_cleanup, "curl_global_cleanup");
+        lib.Find(multi_init, "curl_multi_init");
+        lib.Find(multi_cleanup, "curl_multi_cleanup");
+        lib.Find(multi_add_handle, "curl_multi_add_handle");
+        lib.Find(multi_remove_handle, "curl_multi_remove_handle");
+        lib.Find(multi_perform, "curl_multi_perform");
+        lib.Find(multi_info_read, "curl_multi_info_read");
+        lib.Find(multi_strerror, "curl_multi_strerror");
+        lib.Find(easy_init, "curl_easy_init");
+        lib.Find(easy_cleanup, "curl_easy_cleanup");
+        lib.Find(easy_setopt, "curl_easy_setopt");
+        lib.Find(easy_getinfo, "curl_easy_getinfo");
+        lib.Find(easy_strerror, "curl_easy_strerror");
+        lib.Find(global_init, "curl_global_init");  // last: it marks the whole table as loaded
+        if (!lib.Keep(error)) {
             global_init = nullptr;
-            error = "libcurl lacks a function this game uses";
-            dlclose(lib);
             return false;
         }
         return true;  // stays loaded for the process
@@ -268,5 +255,7 @@ void HttpTransfer::AdvanceAll() {
         if (it != registry.listActive.end()) (*it)->Finish(msg->data.result);
     }
 }
+
+bool HttpTransfer::EndsWhileWaiting() { return true; }
 
 }  // namespace engine

@@ -134,4 +134,6 @@ std::unique_ptr<HttpTransfer> HttpTransfer::Start(const std::string& url, float 
 // The browser advances fetches on its own; nothing to do from the frame loop.
 void HttpTransfer::AdvanceAll() {}
 
+bool HttpTransfer::EndsWhileWaiting() { return false; }
+
 }  // namespace engine
