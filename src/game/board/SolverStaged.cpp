@@ -639,7 +639,7 @@ private:
 
 // Positions one stage may expand, and all stages of a solve before only one view goes on.
 constexpr int64_t STAGE_BUDGET = 20000;
-constexpr int64_t SOLVE_BUDGET = 140000;
+constexpr int64_t SOLVE_BUDGET = 100000;
 constexpr int64_t STAGE_BUDGET_OVER = 4000;
 // The views kept after each stage: the first stage is solved from all 50, then those with the
 // fewest moves so far plus the next stage's bound go on.
