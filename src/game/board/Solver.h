@@ -7,7 +7,9 @@
 //
 // 3 x 3 boards are solved optimally in one-cell moves from a table of all 181,440 reachable
 // arrangements, built on first use (or ahead, PrepareTablesStep). 4 x 4 boards by iterative deepening on one-cell shifts plus
-// drags, bounded by a pattern table (SolverSearch.h) and a node budget. Larger boards are solved by growing a solved block from the
+// drags, bounded by a pattern table (SolverSearch.h) and a node budget. 5 x 5 boards in stages by
+// iterative deepening over four-tile tables, with a table for the last row and column
+// (SolverStaged.h); the block solver below is their fallback. Larger boards are solved by growing a solved block from the
 // bottom-left corner one tile at a time, each tile brought in by the shortest sequence of moves that
 // keeps the block in place, and finishing the last rows and columns with three-tile cycles (a row
 // move, a column move and both moves back move exactly three tiles); the board is solved that way
