@@ -18,6 +18,7 @@
 
 #include "game/board/Solver.h"
 #include "game/board/SolverSearch.h"
+#include "game/board/SolverStaged.h"
 
 namespace {
 
@@ -157,6 +158,9 @@ int main(int argc, char** argv) {
     start = Clock::now();
     const size_t nTable4Bytes = SolverSearch::Prepare4(SolverSearch::METRIC::BOTH);
     std::printf("solver's 4 x 4 table (%zu bytes) built in %.1f ms\n", nTable4Bytes, MillisecondsSince(start));
+    start = Clock::now();
+    const size_t nTable5Bytes = SolverStaged::Prepare5();
+    std::printf("solver's 5 x 5 tables (%zu bytes) built in %.1f ms\n", nTable5Bytes, MillisecondsSince(start));
 
     std::printf("\n");
 

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "game/board/SolverSearch.h"
+#include "game/board/SolverStaged.h"
 
 using BoardLogic::Board;
 using BoardLogic::PositiveMod;
@@ -610,17 +611,19 @@ bool Solver::PrepareTablesStep(int32_t nGridSize, int64_t nPlacements) {
         return Table3::IsReady();
     }
     if (nGridSize == 4) return SolverSearch::Prepare4Step(SolverSearch::METRIC::BOTH, nPlacements);
+    if (nGridSize == 5) return SolverStaged::Prepare5Step(nPlacements);
     return true;
 }
 
 bool Solver::PrepareTablesUnless(int32_t nGridSize, const std::atomic<bool>& bStop, int64_t nPlacements) {
     if (nGridSize == 4) return SolverSearch::Prepare4Unless(SolverSearch::METRIC::BOTH, bStop, nPlacements);
+    if (nGridSize == 5) return SolverStaged::Prepare5Unless(bStop, nPlacements);
     return PrepareTablesStep(nGridSize, nPlacements);
 }
 
 size_t Solver::PrepareTables() {
     Prepare3x3Table();
-    return STATES3 + SolverSearch::Prepare4(SolverSearch::METRIC::BOTH);
+    return STATES3 + SolverSearch::Prepare4(SolverSearch::METRIC::BOTH) + SolverStaged::Prepare5();
 }
 
 SolveResult Solver::Solve(const Board& board) {
@@ -642,6 +645,9 @@ SolveResult Solver::Solve(const Board& board) {
         result = Solve3(board);
     } else if (n == 4) {
         result = SolverSearch::Solve4(board, SolverSearch::METRIC::BOTH, SEARCH4_BUDGET).m_result;
+        if (!result.IsSolved()) result = SolveLarge(board);
+    } else if (n == 5) {
+        result = SolverStaged::Solve5(board);
         if (!result.IsSolved()) result = SolveLarge(board);
     } else {
         result = SolveLarge(board);

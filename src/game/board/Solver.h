@@ -64,7 +64,7 @@ public:
     static int32_t CountCellShifts(const std::vector<LineMove>& listMove);
     // Builds the 3 x 3 table now rather than at the first 3 x 3 solve (thread-safe, once).
     static void Prepare3x3Table();
-    // Builds every table now (3 x 3 and 4 x 4; thread-safe, once); their size in bytes.
+    // Builds every table now (3 x 3, 4 x 4 and 5 x 5; thread-safe, once); their size in bytes.
     static size_t PrepareTables();
     // Builds ahead, a step at a time, the table that solving a board of this size needs (the 4 x 4
     // table in steps of at most nPlacements, the 3 x 3 one whole): true once it is ready or when

@@ -5,6 +5,8 @@
 //   [Search]    iterative deepening with a node budget
 #include "game/board/SolverSearch.h"
 
+#include "game/board/SolverTableStore.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -160,7 +162,7 @@ public:
         return true;
     }
 
-    std::vector<uint8_t> TakeDistances() { return std::move(m_listDistance); }
+    std::unique_ptr<const Table> Finish() { return std::make_unique<const Table>(std::move(m_listDistance)); }
 
 private:
     std::vector<Move4> m_listMove;
@@ -170,55 +172,13 @@ private:
     size_t m_nNext = 0;      // its next placement
 };
 
-// The table of each metric: built by whoever needs it first, or ahead in steps. Never destroyed,
-// so a solve still running on a thread of its own at exit finds it in place.
-class TableStore {
-public:
-    static TableStore& Of(METRIC metric) {
-        static TableStore* const s_listStore = new TableStore[3];
-        return s_listStore[static_cast<size_t>(metric)];
-    }
+// The table of each metric.
+using TableStore = SolverTableStore<Table, TableBuild>;
 
-    const Table& Get(METRIC metric) {
-        if (const Table* table = m_pReady.load(std::memory_order_acquire)) return *table;
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        Advance(metric, -1);
-        return *m_pReady.load(std::memory_order_relaxed);
-    }
-
-    // A step of at most nPlacements; true once the table is ready. Returns at once, without a
-    // step, while another thread holds the build.
-    bool TryStep(METRIC metric, int64_t nPlacements) {
-        if (m_pReady.load(std::memory_order_acquire)) return true;
-        const std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
-        if (!lock.owns_lock()) return false;
-        Advance(metric, nPlacements);
-        return m_pReady.load(std::memory_order_relaxed) != nullptr;
-    }
-
-    // Steps until the table is ready or bStop is set, holding the build throughout (a solve
-    // needing the table meanwhile waits for it); true once ready.
-    bool BuildUnless(METRIC metric, const std::atomic<bool>& bStop, int64_t nPlacements) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        while (!m_pReady.load(std::memory_order_relaxed) && !bStop.load(std::memory_order_relaxed))
-            Advance(metric, nPlacements);
-        return m_pReady.load(std::memory_order_relaxed) != nullptr;
-    }
-
-private:
-    // With the lock held.
-    void Advance(METRIC metric, int64_t nPlacements) {
-        if (m_pReady.load(std::memory_order_relaxed)) return;
-        if (!m_pBuild) m_pBuild = std::make_unique<TableBuild>(metric);
-        if (!m_pBuild->Step(nPlacements)) return;
-        m_pReady.store(new Table(m_pBuild->TakeDistances()), std::memory_order_release);
-        m_pBuild.reset();
-    }
-
-    std::mutex m_mutex;
-    std::unique_ptr<TableBuild> m_pBuild;  // while in progress
-    std::atomic<const Table*> m_pReady{nullptr};
-};
+TableStore& StoreOf(METRIC metric) {
+    static TableStore* const s_listStore = new TableStore[3];
+    return s_listStore[static_cast<size_t>(metric)];
+}
 
 // ---------------------------------------------------------------------------------------------
 // [Bound]
@@ -263,7 +223,7 @@ class Search {
 public:
     Search(const Board& board, METRIC metric)
         : m_views(TheViews()), m_listMove(MakeMoves(metric, false)) {
-        m_pTable = &TableStore::Of(metric).Get(metric);
+        m_pTable = &StoreOf(metric).Get(metric);
         for (int32_t cell = 0; cell < CELLS; ++cell)
             m_pos[static_cast<size_t>(board.m_listHome[static_cast<size_t>(cell)])] = static_cast<uint8_t>(cell);
     }
@@ -442,12 +402,12 @@ SearchResult Solve4(const Board& board, METRIC metric, int64_t nNodeBudget) {
     return search.Run(nNodeBudget);
 }
 
-size_t Prepare4(METRIC metric) { return TableStore::Of(metric).Get(metric).Bytes(); }
+size_t Prepare4(METRIC metric) { return StoreOf(metric).Get(metric).Bytes(); }
 
-bool Prepare4Step(METRIC metric, int64_t nPlacements) { return TableStore::Of(metric).TryStep(metric, nPlacements); }
+bool Prepare4Step(METRIC metric, int64_t nPlacements) { return StoreOf(metric).TryStep(nPlacements, metric); }
 
 bool Prepare4Unless(METRIC metric, const std::atomic<bool>& bStop, int64_t nPlacements) {
-    return TableStore::Of(metric).BuildUnless(metric, bStop, nPlacements);
+    return StoreOf(metric).BuildUnless(bStop, nPlacements, metric);
 }
 
 }  // namespace SolverSearch

@@ -126,14 +126,14 @@ TEST(Solver, SolvesSeededScramblesOfEverySize) {
     }
 }
 
-// 5 x 5 is solved from every view of the torus and the solution kept by what it costs in drags and
-// one-cell shifts: about 67 one-cell shifts on average (four views kept by drags alone: 76).
+// 5 x 5 is solved in stages from the views of the torus: about 36 one-cell shifts on average (the
+// block solver before it took about 66).
 TEST(Solver, FiveByFiveMeanOneCellShiftsOnSeededScrambles) {
     double fSum = 0;
     constexpr uint32_t SCRAMBLES = 20;
     for (uint32_t seed = 1; seed <= SCRAMBLES; ++seed)
         fSum += Solver::CountCellShifts(ExpectSolves(Scrambled(5, seed * 17 + 5), "seed " + std::to_string(seed)));
-    EXPECT_LE(fSum / SCRAMBLES, 70.0);
+    EXPECT_LE(fSum / SCRAMBLES, 40.0);
 }
 
 TEST(Solver, ThreeByThreeIsOptimal) {
