@@ -11,6 +11,7 @@ namespace engine {
 
 class Canvas;
 class Graphic;
+class IMeshModifier;
 class LayoutGroup;
 class Node;
 class RectMask;
@@ -53,6 +54,7 @@ public:
     virtual RectMask* AsRectMask() { return nullptr; }
     virtual LayoutGroup* AsLayoutGroup() { return nullptr; }
     virtual Canvas* AsCanvas() { return nullptr; }
+    virtual IMeshModifier* AsMeshModifier() { return nullptr; }
 
     bool IsStarted() const { return m_bStarted; }
     bool IsCreated() const { return m_bCreated; }
