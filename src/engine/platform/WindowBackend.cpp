@@ -285,16 +285,23 @@ float WindowBackend::NextFrameTime() {
     if (resting ? seconds < interval : seconds < interval * (60.0 / 62.0)) {
         const double before = seconds;
         if (resting) {
-            // Rounded up: the frame it rests for must not come a little before its time.
-            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil((interval - seconds) * 1000.0)));
-            // The wait leaves SDL's end-of-poll marker queued, ahead of what arrives later: the next
-            // PollEvents would stop at it and read the events only a frame later.
-            SDL_FlushEvent(SDL_POLLSENTINEL);
+            // SDL's wait counts whole milliseconds of its own clock and may end a little early, so
+            // the rest goes on until the frame is due unless an event is waiting.
+            while (true) {
+                // Rounded up: the frame it rests for must not come a little before its time.
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil((interval - seconds) * 1000.0)));
+                // The wait leaves SDL's end-of-poll marker queued, ahead of what arrives later: the
+                // next PollEvents would stop at it and read the events only a frame later.
+                SDL_FlushEvent(SDL_POLLSENTINEL);
+                now = SDL_GetPerformanceCounter();
+                seconds = static_cast<double>(now - m_lastCounter) / frequency;
+                if (seconds >= interval || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) break;
+            }
         } else {
             SDL_Delay(static_cast<Uint32>((interval - seconds) * 1000.0));
+            now = SDL_GetPerformanceCounter();
+            seconds = static_cast<double>(now - m_lastCounter) / frequency;
         }
-        now = SDL_GetPerformanceCounter();
-        seconds = static_cast<double>(now - m_lastCounter) / frequency;
         m_fLastWait = seconds - before;
     }
     m_lastCounter = now;

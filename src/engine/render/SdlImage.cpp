@@ -1,5 +1,7 @@
 #include "engine/render/SdlImage.h"
 
+#include <mutex>
+
 #ifndef __EMSCRIPTEN__
 #include "engine/platform/SharedLibrary.h"
 #endif
@@ -8,6 +10,8 @@ namespace engine {
 
 namespace {
 
+// A picture's pixels may be read again on any thread (textures decode again from their bytes).
+std::mutex s_mutex;
 SdlImageApi s_api;
 bool s_bLoaded = false;
 bool s_bInitialised = false;
@@ -35,6 +39,7 @@ bool LoadLibrary(std::string&) {
 }  // namespace
 
 const SdlImageApi* SdlImage(std::string& error) {
+    std::lock_guard<std::mutex> lock(s_mutex);
     if (!s_bLoaded) s_bLoaded = LoadLibrary(error);
     if (!s_bLoaded) return nullptr;
     if (!s_bInitialised) {
@@ -45,6 +50,7 @@ const SdlImageApi* SdlImage(std::string& error) {
 }
 
 void QuitSdlImage() {
+    std::lock_guard<std::mutex> lock(s_mutex);
     if (!s_bInitialised) return;
     s_api.Quit();
     s_bInitialised = false;

@@ -11,6 +11,7 @@ namespace engine {
 
 class Canvas;
 class Graphic;
+class IMeshModifier;
 class LayoutGroup;
 class Node;
 class RectMask;
@@ -39,9 +40,11 @@ public:
     // Lifecycle hooks.
     virtual void OnCreate() {}
     virtual void OnStart() {}
-    virtual void OnFrame() {}
-    virtual void OnLateFrame() {}
-    virtual void OnFixedStep() {}
+    // These three do nothing but note that the class has no hook of that kind: the scene's passes
+    // leave the component out from then on (an override does not call them).
+    virtual void OnFrame() { m_nUnusedHooks |= HOOK_FRAME; }
+    virtual void OnLateFrame() { m_nUnusedHooks |= HOOK_LATE_FRAME; }
+    virtual void OnFixedStep() { m_nUnusedHooks |= HOOK_FIXED_STEP; }
     virtual void OnDestroy() {}
 
     // Copies state that is not a registered field when the node is cloned (optional).
@@ -53,9 +56,14 @@ public:
     virtual RectMask* AsRectMask() { return nullptr; }
     virtual LayoutGroup* AsLayoutGroup() { return nullptr; }
     virtual Canvas* AsCanvas() { return nullptr; }
+    virtual IMeshModifier* AsMeshModifier() { return nullptr; }
 
     bool IsStarted() const { return m_bStarted; }
     bool IsCreated() const { return m_bCreated; }
+
+    static constexpr uint8_t HOOK_FRAME = 1, HOOK_LATE_FRAME = 2, HOOK_FIXED_STEP = 4;
+    // False once the component's class showed it has no such hook.
+    bool MayUseHook(uint8_t hook) const { return (m_nUnusedHooks & hook) == 0; }
 
 protected:
     Component() = default;
@@ -69,6 +77,7 @@ private:
     bool m_bCreated = false;
     bool m_bStarted = false;
     bool m_bDestroyHookRun = false;
+    uint8_t m_nUnusedHooks = 0;
 };
 
 }  // namespace engine

@@ -13,11 +13,13 @@ struct ActiveScene {
 };
 Scene*& ActivePointer() { return EngineState::Current().Get<ActiveScene>().scene; }
 
-void CollectInto(Node* node, std::vector<Ref<Component>>& out) {
+// `wanted` tells the components a pass has something to call on.
+template <class Wanted>
+void CollectInto(Node* node, std::vector<Ref<Component>>& out, const Wanted& wanted) {
     if (!node->IsActiveSelf() || node->IsDestroyRequested()) return;
     for (auto& c : node->GetComponentList())
-        if (c->IsEnabled() && !c->IsDestroyRequested()) out.emplace_back(c.get());
-    for (int i = 0; i < node->GetChildCount(); ++i) CollectInto(node->GetChild(i), out);
+        if (c->IsEnabled() && !c->IsDestroyRequested() && wanted(*c)) out.emplace_back(c.get());
+    for (int i = 0; i < node->GetChildCount(); ++i) CollectInto(node->GetChild(i), out, wanted);
 }
 }  // namespace
 
@@ -67,14 +69,10 @@ void Scene::Unload() {
     }
 }
 
-void Scene::Collect() {
+template <class Wanted, class F>
+void Scene::ForEachActive(const Wanted& wanted, F&& hook) {
     m_frameList.clear();
-    CollectInto(m_root.get(), m_frameList);
-}
-
-template <class F>
-void Scene::ForEachActive(F&& hook) {
-    Collect();
+    CollectInto(m_root.get(), m_frameList, wanted);
     for (std::size_t i = 0; i < m_frameList.size(); ++i) {
         Component* c = m_frameList[i].Get();
         // A node deactivated or a component destroyed earlier in this pass is skipped.
@@ -84,30 +82,28 @@ void Scene::ForEachActive(F&& hook) {
 }
 
 void Scene::RunFixedStep() {
-    ForEachActive([](Component* c) {
-        if (c->IsStarted()) c->OnFixedStep();
-    });
+    ForEachActive([](const Component& c) { return c.IsStarted() && c.MayUseHook(Component::HOOK_FIXED_STEP); },
+                  [](Component* c) { c->OnFixedStep(); });
 }
 
 void Scene::RunStart() {
-    ForEachActive([](Component* c) {
-        if (!c->m_bStarted) {
-            c->m_bStarted = true;
-            c->OnStart();
-        }
-    });
+    ForEachActive([](const Component& c) { return !c.IsStarted(); },
+                  [](Component* c) {
+                      if (!c->m_bStarted) {
+                          c->m_bStarted = true;
+                          c->OnStart();
+                      }
+                  });
 }
 
 void Scene::RunFrame() {
-    ForEachActive([](Component* c) {
-        if (c->IsStarted()) c->OnFrame();
-    });
+    ForEachActive([](const Component& c) { return c.IsStarted() && c.MayUseHook(Component::HOOK_FRAME); },
+                  [](Component* c) { c->OnFrame(); });
 }
 
 void Scene::RunLateFrame() {
-    ForEachActive([](Component* c) {
-        if (c->IsStarted()) c->OnLateFrame();
-    });
+    ForEachActive([](const Component& c) { return c.IsStarted() && c.MayUseHook(Component::HOOK_LATE_FRAME); },
+                  [](Component* c) { c->OnLateFrame(); });
 }
 
 }  // namespace engine

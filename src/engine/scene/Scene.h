@@ -47,9 +47,9 @@ public:
     uint64_t GetChangeStamp() const { return m_nChangeStamp; }
 
 private:
-    void Collect();
-    template <class F>
-    void ForEachActive(F&& hook);
+    // Calls `hook` on each active component of the tree that `wanted` (asked while collecting) picks.
+    template <class Wanted, class F>
+    void ForEachActive(const Wanted& wanted, F&& hook);
 
     std::unique_ptr<Node> m_root;
     std::unordered_set<ObjectId, ObjectIdHash> m_kept;

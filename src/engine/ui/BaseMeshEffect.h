@@ -14,6 +14,7 @@ public:
     // The graphic on the same node, or nullptr.
     Graphic* GetGraphic() const;
 
+    IMeshModifier* AsMeshModifier() override { return this; }
     void OnCreate() override { SetGraphicDirty(); }
     void OnDestroy() override { SetGraphicDirty(); }
 

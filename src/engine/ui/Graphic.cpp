@@ -60,7 +60,7 @@ const VertexHelper& Graphic::GetMesh() {
     bool stale = IsMeshStale();
     for (const auto& c : node->GetComponentList()) {
         if (stale) break;
-        if (auto* modifier = dynamic_cast<const IMeshModifier*>(c.get())) stale = modifier->IsMeshStale();
+        if (const IMeshModifier* modifier = c->AsMeshModifier()) stale = modifier->IsMeshStale();
     }
     if (!m_bMeshDirty && !stale && components == m_nComponentSignature && sceneStamp != 0 && sceneStamp == m_nMeshStamp)
         return m_mesh;
@@ -74,7 +74,7 @@ const VertexHelper& Graphic::GetMesh() {
         OnPopulateMesh(m_mesh);
         for (const auto& c : node->GetComponentList()) {
             if (c->IsDestroyRequested()) continue;
-            if (auto* modifier = dynamic_cast<IMeshModifier*>(c.get())) {
+            if (IMeshModifier* modifier = c->AsMeshModifier()) {
                 Guard::Run("Graphic: a mesh modifier", [&] { modifier->ModifyMesh(m_mesh); });
             }
         }

@@ -50,6 +50,14 @@ private:
 };
 TILVANA_REGISTER_CLASS(Thrower, void, [](ClassBuilder<Thrower>&) {});
 
+// Has a frame hook only.
+class FrameOnly : public Component {
+public:
+    int m_nFrames = 0;
+    void OnFrame() override { ++m_nFrames; }
+};
+TILVANA_REGISTER_CLASS(FrameOnly, void, [](ClassBuilder<FrameOnly>&) {});
+
 TILVANA_REGISTER_CLASS(Recorder, void, [](ClassBuilder<Recorder>& c) {
     c.Field("m_strTag", &Recorder::m_strTag).Field("m_target", &Recorder::m_target).Method("Hit", &Recorder::Hit);
 });
@@ -110,6 +118,31 @@ TEST_F(SceneTest, HooksRunInFrameOrder) {
     EXPECT_EQ(Count("r.start"), 1);
     EXPECT_GE(Count("r.fixed"), 2);
     EXPECT_EQ(Count("r.frame"), Count("r.late"));
+}
+
+// A pass leaves out the components whose class has no hook of its kind once that showed, and only
+// those: the hooks a class has keep coming every frame, also after the component was switched off
+// and on again.
+TEST_F(SceneTest, APassLeavesOutComponentsWithoutItsHookAndOnlyThose) {
+    Node* node = Node::Create("a");
+    auto* frameOnly = node->AddComponent<FrameOnly>();
+    auto* recorder = node->AddComponent<Recorder>();
+    Step(6);
+    EXPECT_EQ(frameOnly->m_nFrames, 6);
+    EXPECT_TRUE(frameOnly->MayUseHook(Component::HOOK_FRAME));
+    EXPECT_FALSE(frameOnly->MayUseHook(Component::HOOK_LATE_FRAME));
+    EXPECT_FALSE(frameOnly->MayUseHook(Component::HOOK_FIXED_STEP));
+    for (uint8_t hook : {Component::HOOK_FRAME, Component::HOOK_LATE_FRAME, Component::HOOK_FIXED_STEP})
+        EXPECT_TRUE(recorder->MayUseHook(hook)) << int(hook);
+    frameOnly->SetEnabled(false);
+    Step(3);
+    const int frames = frameOnly->m_nFrames;
+    frameOnly->SetEnabled(true);
+    g_events.clear();
+    Step(5);
+    EXPECT_EQ(frameOnly->m_nFrames, frames + 5);
+    EXPECT_EQ(Count("r.frame"), 5);
+    EXPECT_EQ(Count("r.late"), 5);
 }
 
 TEST_F(SceneTest, InactiveNodesGetNoHooksAndCreateRunsOnFirstActivation) {
