@@ -110,8 +110,9 @@ constexpr size_t SHAPE = 4;
 constexpr uint32_t SHAPE_ENTRIES = 25u * 25u * 25u * 25u;
 using ShapeCells = std::array<uint8_t, SHAPE>;
 
-enum SHAPE_KIND : size_t { SQUARE = 0, LINE = 1, SHAPE_KINDS = 2 };
-constexpr std::array<ShapeCells, SHAPE_KINDS> SHAPE_HOMES = {{{0, 1, 5, 6}, {0, 1, 2, 3}}};
+enum SHAPE_KIND : size_t { SQUARE = 0, LINE = 1, SPREAD = 2, ELL = 3, SHAPE_KINDS = 4 };
+// The square, the line, the corners of a 3 x 3 square, and an L of three plus one.
+constexpr std::array<ShapeCells, SHAPE_KINDS> SHAPE_HOMES = {{{0, 1, 5, 6}, {0, 1, 2, 3}, {0, 2, 10, 12}, {0, 1, 2, 5}}};
 
 uint32_t ShapeIndex(const ShapeCells& cells) {
     return ((static_cast<uint32_t>(cells[0]) * 25u + cells[1]) * 25u + cells[2]) * 25u + cells[3];
@@ -407,7 +408,11 @@ struct Tables {
     std::vector<uint8_t> m_listCorner;
     std::vector<CornerMove> m_listCornerMove;
     std::array<StagePlan, STAGES> m_listPlan;
-    size_t Bytes() const { return m_listShape[0].size() + m_listShape[1].size() + m_listCorner.size(); }
+    size_t Bytes() const {
+        size_t nBytes = m_listCorner.size();
+        for (const std::vector<uint8_t>& list : m_listShape) nBytes += list.size();
+        return nBytes;
+    }
 };
 
 // The shapes, then the corner, then the stages' plans.
@@ -643,7 +648,7 @@ constexpr int64_t SOLVE_BUDGET = 100000;
 constexpr int64_t STAGE_BUDGET_OVER = 4000;
 // The views kept after each stage: the first stage is solved from all 50, then those with the
 // fewest moves so far plus the next stage's bound go on.
-constexpr std::array<size_t, STAGES> KEEP = {20, 12, 8, 6, 6};
+constexpr std::array<size_t, STAGES> KEEP = {24, 14, 8, 6, 6};
 
 // A view's solve so far.
 struct Partial {

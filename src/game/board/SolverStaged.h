@@ -2,9 +2,9 @@
 //
 // The 4 x 4 block at the bottom left is solved in stages (2 x 2, 2 x 3, 3 x 3, 3 x 4, 4 x 4), each by
 // iterative deepening over one-cell turns with the tiles of the earlier stages counted in the bound.
-// The bound is the largest of the exact counts for every 2 x 2 square and 1 x 4 line of tiles inside
-// the stage's block, from two tables of all placements of four tiles (390,625 entries, one byte
-// each). What then remains lies in the top row and the right column (nine cells): a third table
+// The bound is the largest of the exact counts for every group of four tiles inside the stage's
+// block shaped as a 2 x 2 square, a 1 x 4 line, the corners of a 3 x 3 square or an L of three
+// plus one, from four tables of all placements of four tiles (390,625 entries, one byte each). What then remains lies in the top row and the right column (nine cells): a third table
 // holds the fewest one-cell shifts for each of their 181,440 arrangements, counted over turns of
 // those two lines and the three-tile cycles that leave the block in place.
 //
