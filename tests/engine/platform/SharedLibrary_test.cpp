@@ -58,23 +58,25 @@ TEST(SharedLibrary, ALibraryThatCannotServeSaysWhy) {
 // A library kept stays loaded past its object; one that lacks a function goes again.
 TEST(SharedLibrary, OnlyAKeptLibraryStaysLoaded) {
     if (!testsupport::InOwnProcess()) return;
-    const char* soname = "libSDL2_mixer-2.0.so.0";  // not linked: opened here first
+    // Not linked, and with no dependencies of its own beyond libc: a library whose dependencies make
+    // allocations when loaded (the mixer's libgomp) would leave them behind, nameless, for the leak check.
+    const char* soname = "libbz2.so.1.0";
     ASSERT_FALSE(testsupport::LibraryIsLoaded(soname));
     std::string error;
     {
-        SharedLibrary lib("SDL2_mixer");
+        SharedLibrary lib("bzip2");
         ASSERT_TRUE(lib.Open({soname}, error)) << error;
         void (*fn)() = nullptr;
-        lib.Find(fn, "Mix_NoSuchFunction");
+        lib.Find(fn, "BZ2_NoSuchFunction");
         EXPECT_FALSE(lib.Keep(error));
         EXPECT_TRUE(testsupport::LibraryIsLoaded(soname));
     }
     EXPECT_FALSE(testsupport::LibraryIsLoaded(soname));
     {
-        SharedLibrary lib("SDL2_mixer");
+        SharedLibrary lib("bzip2");
         ASSERT_TRUE(lib.Open({soname}, error)) << error;
-        int (*init)(int) = nullptr;
-        lib.Find(init, "Mix_Init");
+        const char* (*version)() = nullptr;
+        lib.Find(version, "BZ2_bzlibVersion");
         EXPECT_TRUE(lib.Keep(error)) << error;
     }
     EXPECT_TRUE(testsupport::LibraryIsLoaded(soname));
