@@ -470,9 +470,17 @@ void TrimPrepared() {
 
 // ---- [immediate] ----------------------------------------------------------------------------------
 
+// A fully transparent fill or copy that blends or adds leaves every pixel as it was (a dialog's
+// invisible full-screen touch area): it is not sent to SDL, whose software blending of it would
+// still visit every pixel.
+bool ChangesNothing(SDL_Color color, SDL_BlendMode blend) {
+    return color.a == 0 && (blend == SDL_BLENDMODE_BLEND || blend == SDL_BLENDMODE_ADD);
+}
+
 void DoCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color color,
             SDL_BlendMode blend, double angle, const SDL_FPoint* center, SDL_RendererFlip flip,
             const Command* command = nullptr) {
+    if (ChangesNothing(color, blend)) return;
     if (flip == SDL_FLIP_NONE && CopyPrepared(renderer, texture, src, dst, color, blend, angle, command)) return;
     DoCopyDirect(renderer, texture, src, dst, color, blend, angle, center, flip);
 }
@@ -491,6 +499,7 @@ void DoCopyDirect(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& 
 }
 
 void DoFill(SDL_Renderer* renderer, const SDL_FRect* rect, SDL_Color color, SDL_BlendMode blend) {
+    if (ChangesNothing(color, blend)) return;
     SDL_SetRenderDrawBlendMode(renderer, blend);
     SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
     ++S().nSubmits;

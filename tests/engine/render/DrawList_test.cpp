@@ -21,6 +21,11 @@ namespace {
 
 class DrawListTest : public UiFixture {
 protected:
+    static bool IsEmptyDamage() {
+        const SDL_Rect d = DrawList::GetLastDamage();
+        return d.w == 0 || d.h == 0;
+    }
+
     std::vector<uint8_t> Screen() {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
@@ -247,6 +252,48 @@ void DrawListTest::ScaledTintedCopyMatchesPlainSdl(const std::shared_ptr<Texture
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
     image->GetNode()->SetActive(false);
+}
+
+TEST_F(DrawListTest, FullyTransparentFillsAndCopiesAreNotSentToSdl) {
+    // A dialog's invisible full-screen touch area over the screen, as a fill and as a picture: the
+    // picture is the one without them, and neither costs an SDL call. A transparent fill that
+    // overwrites (no blending) still clears its area.
+    auto picture = QuadrantTexture(32);
+    MakeImage("backdrop", m_canvasNode, {0, 0, 720, 1280}, Color(0.2f, 0.3f, 0.4f, 1));
+    MakeSpriteImage("picture", {100, 100, 64, 64}, picture);
+    Step();
+    const std::vector<uint8_t> without = Screen();
+    DrawList::Invalidate();
+    Step();
+    const int calls = DrawList::GetLastSubmitCount();
+    Image* fill = MakeImage("touch area", m_canvasNode, {0, 0, 720, 1280}, Color(1, 1, 1, 0));
+    Image* copy = MakeSpriteImage("faded out", {0, 0, 720, 1280}, picture);
+    copy->SetColor(Color(1, 1, 1, 0));
+    Step();
+    ASSERT_TRUE(DrawList::WasLastFrameFull() || !IsEmptyDamage());
+    DrawList::Invalidate();
+    Step();
+    EXPECT_EQ(DrawList::GetLastSubmitCount(), calls);
+    EXPECT_EQ(Screen(), without);
+    Object::Destroy(copy->GetNode());
+    Object::Destroy(fill->GetNode());
+    Step();
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 200, 100, 50, 255);
+    SDL_RenderClear(renderer);
+    DrawList::Fill(renderer, nullptr, {9, 9, 9, 0}, SDL_BLENDMODE_BLEND);  // not recorded: drawn at once
+    const auto* px = static_cast<const uint8_t*>(surface->pixels);
+    EXPECT_EQ(px[0], 200);
+    EXPECT_EQ(px[3], 255);
+    DrawList::Fill(renderer, nullptr, {9, 9, 9, 0}, SDL_BLENDMODE_NONE);
+    EXPECT_EQ(px[0], 9);
+    EXPECT_EQ(px[3], 0);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
 }
 
 TEST_F(DrawListTest, ANewScreenOrRendererStartsWithAFullRedraw) {
