@@ -16,7 +16,6 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/Scene.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask.h"
@@ -315,12 +314,12 @@ void Canvas::DrawGraphic(Graphic* graphic, const SDL_Rect& clip) {
     SDL_Texture* texture = graphic->GetMainTexture(m_renderer);
     if (!texture && graphic->UsesTexture()) return;
 
-    Node* node = graphic->GetNode();
-    uint64_t sceneStamp = node->GetScene() ? node->GetScene()->GetChangeStamp() : 0;
-    if (graphic->m_nScreenMeshVersion != graphic->GetMeshVersion() || graphic->m_nScreenSceneStamp != sceneStamp ||
-        graphic->m_nScreenMappingId != m_mapping.id || sceneStamp == 0) {
-        RectTransform* rt = node->GetRect();
-        if (!rt) return;
+    RectTransform* rt = graphic->GetNode()->GetRect();
+    if (!rt) return;
+    // Only a graphic whose geometry, place on the canvas or screen mapping changed is mapped again.
+    const uint64_t worldVersion = rt->GetWorldVersion();
+    if (graphic->m_nScreenMeshVersion != graphic->GetMeshVersion() || graphic->m_nScreenWorldVersion != worldVersion ||
+        graphic->m_nScreenMappingId != m_mapping.id) {
         const Vec2 pivot = rt->GetWorldPivot();
         const Vec2 scale = rt->GetWorldScale();
         auto& out = graphic->m_listScreenVerts;
@@ -344,7 +343,7 @@ void Canvas::DrawGraphic(Graphic* graphic, const SDL_Rect& clip) {
             }
         }
         graphic->m_nScreenMeshVersion = graphic->GetMeshVersion();
-        graphic->m_nScreenSceneStamp = sceneStamp;
+        graphic->m_nScreenWorldVersion = worldVersion;
         graphic->m_nScreenMappingId = m_mapping.id;
     }
     ApplyClip(clip);
