@@ -285,17 +285,29 @@ bool UsesPrepared(SDL_Renderer* renderer) {
 
 // The source rectangle of an engine texture, scaled to dw x dh as SDL scales it, with the
 // tint multiplied in (as SDL's colour and alpha modulation do); none when it cannot be made.
+// The pixels are read from the GPU copy, rows from the top like the source rectangle: a texture
+// may have let its own go. On SDL's software renderer, the only one drawing through this cache, a
+// streaming texture's lock gives the texture's very pixels: the source rectangle is read where it
+// is (copied only when it reaches past the texture's edge), and the scaled pixels are written
+// straight into the new texture.
 SDL_Texture* MakePrepared(SDL_Renderer* renderer, const Texture& owner, const PreparedKey& k, bool& bOpaque) {
-    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, k.sw, k.sh, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, k.dw, k.dh, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Texture* made = nullptr;
-    // The pixels are read from the GPU copy, rows from the top like the source rectangle: a texture
-    // may have let its own go. On SDL's software renderer, the only one drawing through this cache,
-    // a streaming texture's lock gives the texture's very pixels.
+    SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, k.dw, k.dh);
+    if (!made) return nullptr;
     void* locked = nullptr;
-    int pitch = 0;
-    if (part && sized && SDL_LockTexture(k.texture, nullptr, &locked, &pitch) == 0) {
-        const int w = owner.GetWidth(), h = owner.GetHeight();
+    void* target = nullptr;
+    int pitch = 0, targetPitch = 0;
+    if (SDL_LockTexture(k.texture, nullptr, &locked, &pitch) != 0) {
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    const int w = owner.GetWidth(), h = owner.GetHeight();
+    const bool bInside = k.sx >= 0 && k.sy >= 0 && k.sx + k.sw <= w && k.sy + k.sh <= h;
+    SDL_Surface* part = nullptr;
+    if (bInside) {
+        part = SDL_CreateRGBSurfaceWithFormatFrom(
+            static_cast<uint8_t*>(locked) + static_cast<std::size_t>(k.sy) * pitch + static_cast<std::size_t>(k.sx) * 4,
+            k.sw, k.sh, 32, pitch, SDL_PIXELFORMAT_RGBA32);
+    } else if ((part = SDL_CreateRGBSurfaceWithFormat(0, k.sw, k.sh, 32, SDL_PIXELFORMAT_RGBA32))) {
         for (int row = 0; row < k.sh; ++row) {
             const int y = std::clamp(k.sy + row, 0, h - 1);
             auto* out = reinterpret_cast<Color32*>(static_cast<uint8_t*>(part->pixels) +
@@ -304,7 +316,12 @@ SDL_Texture* MakePrepared(SDL_Renderer* renderer, const Texture& owner, const Pr
                 reinterpret_cast<const Color32*>(static_cast<const uint8_t*>(locked) + static_cast<std::size_t>(y) * pitch);
             for (int col = 0; col < k.sw; ++col) out[col] = in[std::clamp(k.sx + col, 0, w - 1)];
         }
-        SDL_UnlockTexture(k.texture);
+    }
+    SDL_Surface* sized = nullptr;
+    if (part && SDL_LockTexture(made, nullptr, &target, &targetPitch) == 0)
+        sized = SDL_CreateRGBSurfaceWithFormatFrom(target, k.dw, k.dh, 32, targetPitch, SDL_PIXELFORMAT_RGBA32);
+    bool bDone = false;
+    if (sized) {
         SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
         const int stretched = k.scaleMode == SDL_ScaleModeNearest
                                   ? SDL_SoftStretch(part, nullptr, sized, nullptr)
@@ -312,24 +329,34 @@ SDL_Texture* MakePrepared(SDL_Renderer* renderer, const Texture& owner, const Pr
         if (stretched == 0) {
             const uint8_t mr = static_cast<uint8_t>(k.color >> 24), mg = static_cast<uint8_t>(k.color >> 16);
             const uint8_t mb = static_cast<uint8_t>(k.color >> 8), ma = static_cast<uint8_t>(k.color);
+            const bool bWhite = k.color == 0xFFFFFFFFu;  // the tint changes nothing
             bOpaque = true;
             for (int row = 0; row < k.dh; ++row) {
                 auto* line = reinterpret_cast<Color32*>(static_cast<uint8_t*>(sized->pixels) +
                                                         static_cast<std::size_t>(row) * sized->pitch);
                 for (int col = 0; col < k.dw; ++col) {
                     Color32& c = line[col];
-                    c.r = static_cast<uint8_t>(c.r * mr / 255);
-                    c.g = static_cast<uint8_t>(c.g * mg / 255);
-                    c.b = static_cast<uint8_t>(c.b * mb / 255);
-                    c.a = static_cast<uint8_t>(c.a * ma / 255);
+                    if (!bWhite) {
+                        c.r = static_cast<uint8_t>(c.r * mr / 255);
+                        c.g = static_cast<uint8_t>(c.g * mg / 255);
+                        c.b = static_cast<uint8_t>(c.b * mb / 255);
+                        c.a = static_cast<uint8_t>(c.a * ma / 255);
+                    }
                     bOpaque = bOpaque && c.a == 255;
                 }
             }
-            made = SDL_CreateTextureFromSurface(renderer, sized);
+            bDone = true;
         }
+        SDL_FreeSurface(sized);
     }
+    if (target) SDL_UnlockTexture(made);
     if (part) SDL_FreeSurface(part);
-    if (sized) SDL_FreeSurface(sized);
+    SDL_UnlockTexture(k.texture);
+    if (!bDone) {
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     return made;
 }
 

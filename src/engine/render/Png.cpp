@@ -160,34 +160,43 @@ uint32_t ReadBigEndian(const uint8_t* p) {
            (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
-uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c) {
+uint8_t Paeth(int a, int b, int c) {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
+    if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
+    return static_cast<uint8_t>(pb <= pc ? b : c);
 }
 
 // Undoes a row's filter in place; `prior` is the row above, already unfiltered (zeros for the
-// first). False for an unknown filter type.
+// first). The left neighbours are carried in registers pixel by pixel (the channels of a pixel
+// are independent of one another). False for an unknown filter type.
 template <int BPP>
 bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, std::size_t n) {
+    int left[BPP] = {}, upLeft[BPP] = {};
     switch (type) {
         case 0:
             return true;
         case 1:
-            for (std::size_t i = BPP; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - BPP]);
+            for (std::size_t i = 0; i < n; i += BPP)
+#pragma GCC unroll 4
+                for (int k = 0; k < BPP; ++k) row[i + k] = static_cast<uint8_t>(left[k] += row[i + k]);
             return true;
         case 2:
             for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + prior[i]);
             return true;
         case 3:
-            for (std::size_t i = 0; i < BPP; ++i) row[i] = static_cast<uint8_t>(row[i] + (prior[i] >> 1));
-            for (std::size_t i = BPP; i < n; ++i)
-                row[i] = static_cast<uint8_t>(row[i] + ((row[i - BPP] + prior[i]) >> 1));
+            for (std::size_t i = 0; i < n; i += BPP)
+#pragma GCC unroll 4
+                for (int k = 0; k < BPP; ++k)
+                    left[k] = row[i + k] = static_cast<uint8_t>(row[i + k] + (((left[k] & 255) + prior[i + k]) >> 1));
             return true;
         case 4:
-            for (std::size_t i = 0; i < BPP; ++i) row[i] = static_cast<uint8_t>(row[i] + prior[i]);
-            for (std::size_t i = BPP; i < n; ++i)
-                row[i] = static_cast<uint8_t>(row[i] + Paeth(row[i - BPP], prior[i], prior[i - BPP]));
+            for (std::size_t i = 0; i < n; i += BPP)
+#pragma GCC unroll 4
+                for (int k = 0; k < BPP; ++k) {
+                    const int up = prior[i + k];
+                    left[k] = row[i + k] = static_cast<uint8_t>(row[i + k] + Paeth(left[k], up, upLeft[k]));
+                    upLeft[k] = up;
+                }
             return true;
         default:
             return false;

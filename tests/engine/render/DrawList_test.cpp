@@ -339,6 +339,62 @@ TEST_F(DrawListTest, FullyTransparentFillsAndCopiesAreNotSentToSdl) {
     SDL_FreeSurface(surface);
 }
 
+TEST_F(DrawListTest, APreparedCopyHoldsExactlyWhatSdlMakesOfItsSourceRectangle) {
+    // A part of an opaque picture (away from its edges) drawn scaled, plain and tinted, with the
+    // picture's own filtering and with nearest pixels: the screen holds exactly SDL's stretch of
+    // that part, with the tint multiplied in as SDL's colour modulation does.
+    constexpr int W = 40, H = 30;
+    auto picture = Texture::Create(W, H, TextureFormat::RGB24);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            picture->SetPixel(x, y, {static_cast<uint8_t>(x * 37 + y * 11), static_cast<uint8_t>(y * 53 ^ x),
+                                     static_cast<uint8_t>((x * y) & 255), 255});
+    const SDL_Rect part{7, 5, 20, 12};  // in SDL's rows from the top
+    auto sprite = Sprite::Create(picture, Rect{7, H - 5.0f - 12, 20, 12});
+    ASSERT_TRUE(sprite);
+    MakeImage("backdrop", m_canvasNode, {0, 0, 720, 1280}, Color(0, 0, 0, 1));
+    Image* image = MakeImage("part", m_canvasNode, {100, 100, 53, 31}, Color::White());
+    image->SetSprite(sprite);
+    const struct {
+        const char* what;
+        Color tint;
+        FilterMode filter;
+    } cases[] = {{"plain, filtered", Color::White(), FilterMode::LINEAR},
+                 {"tinted, filtered", Color(1, 0.8f, 0.6f, 1), FilterMode::LINEAR},
+                 {"tinted, nearest pixels", Color(0.5f, 1, 0.25f, 1), FilterMode::NEAREST}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        image->SetColor(c.tint);
+        picture->SetFilterMode(c.filter);
+        Step();
+        const std::vector<uint8_t> screen = Screen();
+
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, 53, 31, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_TRUE(source && sized);
+        for (int row = 0; row < part.h; ++row)
+            for (int col = 0; col < part.w; ++col)
+                std::memcpy(static_cast<uint8_t*>(source->pixels) + row * source->pitch + col * 4,
+                            &picture->GetPixels()[static_cast<std::size_t>(H - 1 - (part.y + row)) * W + part.x + col],
+                            4);
+        ASSERT_EQ(c.filter == FilterMode::NEAREST ? SDL_SoftStretch(source, nullptr, sized, nullptr)
+                                                  : SDL_SoftStretchLinear(source, nullptr, sized, nullptr),
+                  0);
+        const Color32 tint = Color32::From(c.tint);
+        int differing = 0;
+        for (int row = 0; row < 31; ++row)
+            for (int col = 0; col < 53; ++col) {
+                const uint8_t* want = static_cast<const uint8_t*>(sized->pixels) + row * sized->pitch + col * 4;
+                const uint8_t* got = &screen[(static_cast<std::size_t>(1280 - 131 + row) * 720 + 100 + col) * 4];
+                const uint8_t mod[3] = {tint.r, tint.g, tint.b};
+                for (int k = 0; k < 3; ++k) differing += got[k] != want[k] * mod[k] / 255;
+            }
+        EXPECT_EQ(differing, 0);
+        SDL_FreeSurface(source);
+        SDL_FreeSurface(sized);
+    }
+}
+
 TEST_F(DrawListTest, ANewScreenOrRendererStartsWithAFullRedraw) {
     MakeImage("a", m_canvasNode, {100, 100, 50, 50}, Color::Red());
     Step(2);
