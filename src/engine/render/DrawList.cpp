@@ -691,7 +691,8 @@ SDL_Rect CoverOf(const Command& c, SDL_Renderer* renderer, bool exact) {
     SDL_Rect cover{0, 0, 0, 0};
     bool whole = exact && (c.kind == CommandKind::FILL || c.flip == SDL_FLIP_NONE);
     if (whole && c.kind == CommandKind::COPY &&
-        (static_cast<int>(c.dst.w) != c.src.w || static_cast<int>(c.dst.h) != c.src.h)) {
+        (static_cast<int>(c.dst.w) != c.src.w || static_cast<int>(c.dst.h) != c.src.h) &&
+        !Remembered(&c, Cache())) {
         PreparedKey key{};
         const Texture* owner = nullptr;
         whole = PreparedKeyOf(renderer, c.texture, c.src, c.dst, c.color, c.angle, key, owner);
@@ -710,15 +711,37 @@ SDL_Rect CoverOf(const Command& c, SDL_Renderer* renderer, bool exact) {
     return c.bClip ? Intersect(cover, c.clip) : cover;
 }
 
-SDL_Rect FindCover(const List& list, std::size_t at, SDL_Renderer* renderer, bool exact) {
+// The covers of one list's commands, each worked out once while the list is drawn.
+struct Covers {
+    const List* list = nullptr;
+    std::vector<SDL_Rect> rects;
+    std::vector<uint8_t> known;
+    SDL_Renderer* renderer = nullptr;
+    bool exact = false;
+    void Begin(const List& l, SDL_Renderer* r, bool e) {
+        list = &l, renderer = r, exact = e;
+        rects.resize(l.commands.size());
+        known.assign(l.commands.size(), 0);
+    }
+    const SDL_Rect& At(std::size_t i) {
+        if (!known[i]) {
+            const Command& c = list->commands[i];
+            rects[i] = Overwrites(c) ? CoverOf(c, renderer, exact) : SDL_Rect{0, 0, 0, 0};
+            known[i] = 1;
+        }
+        return rects[i];
+    }
+};
+
+Covers& TheCovers() { return EngineState::Current().Get<Covers>(); }
+
+SDL_Rect FindCover(const List& list, std::size_t at, Covers& covers) {
     const Command& c = list.commands[at];
     if (c.kind == CommandKind::GEOMETRY) return {0, 0, 0, 0};
     SDL_Rect best{0, 0, 0, 0};
     const std::size_t end = std::min(list.commands.size(), at + 1 + COVER_LOOKAHEAD);
     for (std::size_t j = at + 1; j < end; ++j) {
-        const Command& later = list.commands[j];
-        if (!Overwrites(later)) continue;
-        const SDL_Rect cover = Intersect(CoverOf(later, renderer, exact), c.bounds);
+        const SDL_Rect cover = Intersect(covers.At(j), c.bounds);
         if (static_cast<int64_t>(cover.w) * cover.h > static_cast<int64_t>(best.w) * best.h) best = cover;
     }
     return best;
@@ -760,8 +783,8 @@ void AddCover(std::vector<SDL_Rect>& covers, SDL_Rect r) {
 
 // Marks in `hidden` the commands of `list` whose pixels in `area` the later ones overwrite; true
 // when the area ends up wholly covered.
-bool FindHidden(const List& list, const SDL_Rect& area, SDL_Renderer* renderer, bool exact,
-                std::vector<uint8_t>& hidden, std::vector<SDL_Rect>& covers) {
+bool FindHidden(const List& list, const SDL_Rect& area, Covers& known, std::vector<uint8_t>& hidden,
+                std::vector<SDL_Rect>& covers) {
     hidden.assign(list.commands.size(), 0);
     covers.clear();
     for (std::size_t i = list.commands.size(); i-- > 0;) {
@@ -774,7 +797,7 @@ bool FindHidden(const List& list, const SDL_Rect& area, SDL_Renderer* renderer, 
                 hidden[i] = 1;
                 break;
             }
-        if (!hidden[i] && Overwrites(c)) AddCover(covers, CoverOf(c, renderer, exact));
+        if (!hidden[i]) AddCover(covers, known.At(i));
     }
     for (const SDL_Rect& cover : covers)
         if (Contains(cover, area)) return true;
@@ -906,7 +929,8 @@ void AddToBatch(SDL_Renderer* renderer, const Command& c, const List& list, bool
 int DrawCommands(SDL_Renderer* renderer, const List& list, const SDL_Rect& area, bool full,
                  const std::vector<uint8_t>* hidden = nullptr) {
     const bool batches = Batches(renderer);
-    const bool exact = !batches && DrawsWholePixels(renderer);
+    Covers& covers = TheCovers();
+    if (!hidden && !batches) covers.Begin(list, renderer, DrawsWholePixels(renderer));
     int drawn = 0;
     for (std::size_t i = 0; i < list.commands.size(); ++i) {
         const Command& c = list.commands[i];
@@ -927,7 +951,7 @@ int DrawCommands(SDL_Renderer* renderer, const List& list, const SDL_Rect& area,
             continue;
         }
         FlushBatch(renderer);
-        const SDL_Rect inside = batches ? SDL_Rect{0, 0, 0, 0} : FindCover(list, i, renderer, exact);
+        const SDL_Rect inside = batches ? SDL_Rect{0, 0, 0, 0} : FindCover(list, i, covers);
         if (IsEmpty(inside)) {
             SDL_RenderSetClipRect(renderer, bClip ? &clip : nullptr);
             Execute(renderer, c, list);
@@ -961,15 +985,28 @@ void TakeOver(const Command& now, const Command& before) {
     now.preparedEpoch = before.preparedEpoch;
 }
 
+// A copy that only moved draws from the same prepared copy as before.
+bool SamePreparedSource(const Command& a, const Command& b) {
+    return a.kind == CommandKind::COPY && b.kind == CommandKind::COPY && a.texture == b.texture &&
+           a.textureStamp == b.textureStamp && a.scaleMode == b.scaleMode && SameRect(a.src, b.src) &&
+           static_cast<int>(a.dst.w) == static_cast<int>(b.dst.w) &&
+           static_cast<int>(a.dst.h) == static_cast<int>(b.dst.h) && SameColor(a.color, b.color) &&
+           a.angle == b.angle && a.flip == b.flip;
+}
+
 SDL_Rect Damage(const List& now, const List& before) {
     SDL_Rect damage{0, 0, 0, 0};
     const std::size_t n = now.commands.size(), m = before.commands.size();
     if (n == m) {
         for (std::size_t i = 0; i < n; ++i) {
-            if (SameCommand(now.commands[i], now, before.commands[i], before))
-                TakeOver(now.commands[i], before.commands[i]);
-            else
-                damage = Union(damage, Union(now.commands[i].bounds, before.commands[i].bounds));
+            const Command& a = now.commands[i];
+            const Command& b = before.commands[i];
+            if (SameCommand(a, now, b, before)) {
+                TakeOver(a, b);
+                continue;
+            }
+            if (SamePreparedSource(a, b)) TakeOver(a, b);
+            damage = Union(damage, Union(a.bounds, b.bounds));
         }
         return damage;
     }
@@ -1033,8 +1070,8 @@ bool DrawList::EndFrame() {
         // The changed area starts black, as a cleared screen does, then every command over it
         // draws, less what later commands overwrite anyway on a renderer drawing pixel by pixel.
         const bool plan = !Batches(renderer);
-        const bool covered =
-            plan && FindHidden(now, damage, renderer, DrawsWholePixels(renderer), s.listHidden, s.listCovers);
+        if (plan) TheCovers().Begin(now, renderer, DrawsWholePixels(renderer));
+        const bool covered = plan && FindHidden(now, damage, TheCovers(), s.listHidden, s.listCovers);
         SDL_RenderSetClipRect(renderer, &damage);
         const SDL_FRect area{static_cast<float>(damage.x), static_cast<float>(damage.y), static_cast<float>(damage.w),
                              static_cast<float>(damage.h)};
