@@ -91,6 +91,9 @@ struct State {
     SDL_Renderer* batchRenderer = nullptr;
     bool bBatches = false;
     bool bForceBatches = false;
+    // A partial redraw's commands left out as overwritten, and the covers that found them.
+    std::vector<uint8_t> listHidden;
+    std::vector<SDL_Rect> listCovers;
 };
 
 // One per engine (EngineState): a new engine's renderer may sit where the last one's was.
@@ -662,10 +665,15 @@ void Execute(SDL_Renderer* renderer, const Command& c, const List& list) {
     }
 }
 
-// A command's pixels that an opaque command drawn soon after overwrites anyway are left out on a
-// renderer that fills pixel by pixel (an outline's four copies under the tile they outline): the
-// largest such cover among the next few commands, one pixel in from its edges for SDL's rounding.
+// A command's pixels that an opaque command drawn later overwrites anyway are left out on a
+// renderer that fills pixel by pixel:
+//   - the parts of a command under the largest such cover among the next few commands (an
+//     outline's four copies under the tile they outline);
+//   - a command whose pixels in the redrawn area lie wholly under the opaque commands drawn after
+//     it (the backdrop under a row of tiles), and the black that starts the redrawn area when it
+//     ends up covered. Adjacent covers of the same height or width are joined into one rectangle.
 constexpr std::size_t COVER_LOOKAHEAD = 4;
+constexpr std::size_t MAX_COVERS = 32;
 
 bool Overwrites(const Command& c) {
     if (c.kind == CommandKind::GEOMETRY || (c.kind == CommandKind::FILL && c.bWholeTarget) || c.angle != 0)
@@ -675,27 +683,134 @@ bool Overwrites(const Command& c) {
            (c.kind == CommandKind::FILL || Texture::IsOpaque(c.texture));
 }
 
-SDL_Rect CoverOf(const Command& c) {
-    const int x0 = static_cast<int>(std::ceil(c.dst.x)) + 1, y0 = static_cast<int>(std::ceil(c.dst.y)) + 1;
-    const int x1 = static_cast<int>(std::floor(c.dst.x + c.dst.w)) - 1;
-    const int y1 = static_cast<int>(std::floor(c.dst.y + c.dst.h)) - 1;
-    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
-    const SDL_Rect cover{x0, y0, x1 - x0, y1 - y0};
+// The pixels an overwriting command certainly covers. `exact`: SDL's software renderer with its
+// default viewport and scale, which draws a fill, a plain copy and a prepared one over whole pixels
+// from (int) x to (int) x + (int) w (and so in y); otherwise (and for a scaled copy SDL scales by
+// itself) one pixel in from its edges, for SDL's rounding.
+SDL_Rect CoverOf(const Command& c, SDL_Renderer* renderer, bool exact) {
+    SDL_Rect cover{0, 0, 0, 0};
+    bool whole = exact && (c.kind == CommandKind::FILL || c.flip == SDL_FLIP_NONE);
+    if (whole && c.kind == CommandKind::COPY &&
+        (static_cast<int>(c.dst.w) != c.src.w || static_cast<int>(c.dst.h) != c.src.h) &&
+        !Remembered(&c, Cache())) {
+        PreparedKey key{};
+        const Texture* owner = nullptr;
+        whole = PreparedKeyOf(renderer, c.texture, c.src, c.dst, c.color, c.angle, key, owner);
+    }
+    if (whole) {
+        cover = {static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                 static_cast<int>(c.dst.h)};
+        if (cover.w <= 0 || cover.h <= 0) return {0, 0, 0, 0};
+    } else {
+        const int x0 = static_cast<int>(std::ceil(c.dst.x)) + 1, y0 = static_cast<int>(std::ceil(c.dst.y)) + 1;
+        const int x1 = static_cast<int>(std::floor(c.dst.x + c.dst.w)) - 1;
+        const int y1 = static_cast<int>(std::floor(c.dst.y + c.dst.h)) - 1;
+        if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+        cover = {x0, y0, x1 - x0, y1 - y0};
+    }
     return c.bClip ? Intersect(cover, c.clip) : cover;
 }
 
-SDL_Rect FindCover(const List& list, std::size_t at) {
+// The covers of one list's commands, each worked out once while the list is drawn.
+struct Covers {
+    const List* list = nullptr;
+    std::vector<SDL_Rect> rects;
+    std::vector<uint8_t> known;
+    SDL_Renderer* renderer = nullptr;
+    bool exact = false;
+    void Begin(const List& l, SDL_Renderer* r, bool e) {
+        list = &l, renderer = r, exact = e;
+        rects.resize(l.commands.size());
+        known.assign(l.commands.size(), 0);
+    }
+    const SDL_Rect& At(std::size_t i) {
+        if (!known[i]) {
+            const Command& c = list->commands[i];
+            rects[i] = Overwrites(c) ? CoverOf(c, renderer, exact) : SDL_Rect{0, 0, 0, 0};
+            known[i] = 1;
+        }
+        return rects[i];
+    }
+};
+
+Covers& TheCovers() { return EngineState::Current().Get<Covers>(); }
+
+SDL_Rect FindCover(const List& list, std::size_t at, Covers& covers) {
     const Command& c = list.commands[at];
     if (c.kind == CommandKind::GEOMETRY) return {0, 0, 0, 0};
     SDL_Rect best{0, 0, 0, 0};
     const std::size_t end = std::min(list.commands.size(), at + 1 + COVER_LOOKAHEAD);
     for (std::size_t j = at + 1; j < end; ++j) {
-        const Command& later = list.commands[j];
-        if (!Overwrites(later)) continue;
-        const SDL_Rect cover = Intersect(CoverOf(later), c.bounds);
+        const SDL_Rect cover = Intersect(covers.At(j), c.bounds);
         if (static_cast<int64_t>(cover.w) * cover.h > static_cast<int64_t>(best.w) * best.h) best = cover;
     }
     return best;
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Adds a cover to the set, joined with those it continues into one rectangle.
+void AddCover(std::vector<SDL_Rect>& covers, SDL_Rect r) {
+    if (IsEmpty(r)) return;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < covers.size(); ++i) {
+            const SDL_Rect& o = covers[i];
+            const bool rows = o.y == r.y && o.h == r.h && o.x <= r.x + r.w && r.x <= o.x + o.w;
+            const bool cols = o.x == r.x && o.w == r.w && o.y <= r.y + r.h && r.y <= o.y + o.h;
+            if (Contains(o, r)) return;
+            if (rows || cols || Contains(r, o)) {
+                r = Union(r, o);
+                covers[i] = covers.back();
+                covers.pop_back();
+                joined = true;
+                break;
+            }
+        }
+    }
+    if (covers.size() < MAX_COVERS) {
+        covers.push_back(r);
+        return;
+    }
+    auto smallest = std::min_element(covers.begin(), covers.end(), [](const SDL_Rect& a, const SDL_Rect& b) {
+        return static_cast<int64_t>(a.w) * a.h < static_cast<int64_t>(b.w) * b.h;
+    });
+    if (static_cast<int64_t>(smallest->w) * smallest->h < static_cast<int64_t>(r.w) * r.h) *smallest = r;
+}
+
+// Marks in `hidden` the commands of `list` whose pixels in `area` the later ones overwrite; true
+// when the area ends up wholly covered.
+bool FindHidden(const List& list, const SDL_Rect& area, Covers& known, std::vector<uint8_t>& hidden,
+                std::vector<SDL_Rect>& covers) {
+    hidden.assign(list.commands.size(), 0);
+    covers.clear();
+    for (std::size_t i = list.commands.size(); i-- > 0;) {
+        const Command& c = list.commands[i];
+        SDL_Rect seen = Intersect(c.bounds, area);
+        if (c.bClip) seen = Intersect(seen, c.clip);
+        if (IsEmpty(seen)) continue;
+        for (const SDL_Rect& cover : covers)
+            if (Contains(cover, seen)) {
+                hidden[i] = 1;
+                break;
+            }
+        if (!hidden[i]) AddCover(covers, known.At(i));
+    }
+    for (const SDL_Rect& cover : covers)
+        if (Contains(cover, area)) return true;
+    return false;
+}
+
+// True when SDL draws on `renderer` in whole pixels as CoverOf's exact rule says.
+bool DrawsWholePixels(SDL_Renderer* renderer) {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer, &viewport);
+    return sx == 1 && sy == 1 && viewport.x == 0 && viewport.y == 0 && UsesPrepared(renderer);
 }
 
 // ---- [batches]
@@ -811,14 +926,17 @@ void AddToBatch(SDL_Renderer* renderer, const Command& c, const List& list, bool
 
 // Draws the commands of `list` that touch `area` (the whole screen for a full redraw), each
 // clipped to its clip rectangle and the area. Returns the number of commands drawn.
-int DrawCommands(SDL_Renderer* renderer, const List& list, const SDL_Rect& area, bool full) {
+int DrawCommands(SDL_Renderer* renderer, const List& list, const SDL_Rect& area, bool full,
+                 const std::vector<uint8_t>* hidden = nullptr) {
     const bool batches = Batches(renderer);
+    Covers& covers = TheCovers();
+    if (!hidden && !batches) covers.Begin(list, renderer, DrawsWholePixels(renderer));
     int drawn = 0;
     for (std::size_t i = 0; i < list.commands.size(); ++i) {
         const Command& c = list.commands[i];
         if (c.bClip && IsEmpty(c.clip)) continue;
         if (IsEmpty(c.bounds) && c.kind != CommandKind::GEOMETRY) continue;
-        if (!full && IsEmpty(Intersect(c.bounds, area))) {
+        if ((!full && IsEmpty(Intersect(c.bounds, area))) || (hidden && (*hidden)[i])) {
             if (!batches && c.kind == CommandKind::COPY && c.flip == SDL_FLIP_NONE)
                 KeepPrepared(renderer, c);
             continue;
@@ -833,7 +951,7 @@ int DrawCommands(SDL_Renderer* renderer, const List& list, const SDL_Rect& area,
             continue;
         }
         FlushBatch(renderer);
-        const SDL_Rect inside = batches ? SDL_Rect{0, 0, 0, 0} : FindCover(list, i);
+        const SDL_Rect inside = batches ? SDL_Rect{0, 0, 0, 0} : FindCover(list, i, covers);
         if (IsEmpty(inside)) {
             SDL_RenderSetClipRect(renderer, bClip ? &clip : nullptr);
             Execute(renderer, c, list);
@@ -867,15 +985,28 @@ void TakeOver(const Command& now, const Command& before) {
     now.preparedEpoch = before.preparedEpoch;
 }
 
+// A copy that only moved draws from the same prepared copy as before.
+bool SamePreparedSource(const Command& a, const Command& b) {
+    return a.kind == CommandKind::COPY && b.kind == CommandKind::COPY && a.texture == b.texture &&
+           a.textureStamp == b.textureStamp && a.scaleMode == b.scaleMode && SameRect(a.src, b.src) &&
+           static_cast<int>(a.dst.w) == static_cast<int>(b.dst.w) &&
+           static_cast<int>(a.dst.h) == static_cast<int>(b.dst.h) && SameColor(a.color, b.color) &&
+           a.angle == b.angle && a.flip == b.flip;
+}
+
 SDL_Rect Damage(const List& now, const List& before) {
     SDL_Rect damage{0, 0, 0, 0};
     const std::size_t n = now.commands.size(), m = before.commands.size();
     if (n == m) {
         for (std::size_t i = 0; i < n; ++i) {
-            if (SameCommand(now.commands[i], now, before.commands[i], before))
-                TakeOver(now.commands[i], before.commands[i]);
-            else
-                damage = Union(damage, Union(now.commands[i].bounds, before.commands[i].bounds));
+            const Command& a = now.commands[i];
+            const Command& b = before.commands[i];
+            if (SameCommand(a, now, b, before)) {
+                TakeOver(a, b);
+                continue;
+            }
+            if (SamePreparedSource(a, b)) TakeOver(a, b);
+            damage = Union(damage, Union(a.bounds, b.bounds));
         }
         return damage;
     }
@@ -936,12 +1067,16 @@ bool DrawList::EndFrame() {
         ClearScreen(renderer);
         drawn = DrawCommands(renderer, now, screen, true);
     } else if (!IsEmpty(damage)) {
-        // The changed area starts black, as a cleared screen does, then every command over it draws.
+        // The changed area starts black, as a cleared screen does, then every command over it
+        // draws, less what later commands overwrite anyway on a renderer drawing pixel by pixel.
+        const bool plan = !Batches(renderer);
+        if (plan) TheCovers().Begin(now, renderer, DrawsWholePixels(renderer));
+        const bool covered = plan && FindHidden(now, damage, TheCovers(), s.listHidden, s.listCovers);
         SDL_RenderSetClipRect(renderer, &damage);
         const SDL_FRect area{static_cast<float>(damage.x), static_cast<float>(damage.y), static_cast<float>(damage.w),
                              static_cast<float>(damage.h)};
-        DoFill(renderer, &area, {0, 0, 0, 255}, SDL_BLENDMODE_NONE);
-        drawn = DrawCommands(renderer, now, damage, false);
+        if (!covered) DoFill(renderer, &area, {0, 0, 0, 255}, SDL_BLENDMODE_NONE);
+        drawn = DrawCommands(renderer, now, damage, false, plan ? &s.listHidden : nullptr);
     }
 
     s.lastDamage = IsEmpty(damage) ? SDL_Rect{0, 0, 0, 0} : damage;

@@ -23,6 +23,15 @@ namespace engine {
 class Canvas;
 class RectTransform;
 
+// One axis-aligned quad of a graphic's screen mesh, as the canvas copies it.
+struct ScreenQuad {
+    SDL_FRect dst;
+    SDL_Rect src;
+    int flip;
+    SDL_Color color;
+    SDL_BlendMode blend;
+};
+
 class Graphic : public Component {
 public:
     Graphic* AsGraphic() override { return this; }
@@ -86,6 +95,11 @@ private:
     uint64_t m_nScreenMeshVersion = 0;
     uint64_t m_nScreenWorldVersion = 0;
     uint64_t m_nScreenMappingId = 0;
+    // The screen copy as rectangles, for the texture (and its contents) they were made with.
+    std::vector<ScreenQuad> m_listScreenQuads;
+    bool m_bScreenQuads = false;
+    SDL_Texture* m_screenQuadTexture = nullptr;
+    uint64_t m_nScreenQuadStamp = 0;
 };
 
 }  // namespace engine

@@ -179,6 +179,49 @@ TEST_F(DrawListTest, EveryKindOfChangeLooksAsAFullRedrawDoes) {
     }
 }
 
+// A row of opaque outlined tiles dragged over a backdrop, inside a mask, by fractions of a pixel
+// and whole cells: the backdrop and outlines under the tiles are left out of the redraw, and the
+// picture is the full redraw's, byte for byte.
+TEST_F(DrawListTest, ARowDraggedOverCoveredBackdropLooksAsAFullRedrawDoes) {
+    auto picture = QuadrantTexture(32);
+    MakeImage("backdrop", m_canvasNode, {0, 0, 720, 1280}, Color(0.1f, 0.2f, 0.3f, 1));
+    Node* board = MakeNode("board", m_canvasNode, {60, 300, 240, 240});
+    board->AddComponent<RectMask>();
+    MakeImage("boardBack", board, {0, 0, 240, 240}, Color(0.3f, 0.2f, 0.1f, 1))->SetRaycastTarget(false);
+    std::vector<Image*> row;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            Image* tile = MakeSpriteImage("tile", {x * 60.0f, y * 60.0f, 60, 60}, picture);
+            tile->GetNode()->SetParent(board);
+            tile->GetRectTransform()->SetAnchoredPosition({x * 60.0f, y * 60.0f});
+            auto* outline = tile->GetNode()->AddComponent<Outline>();
+            outline->SetEffectColor(Color(0.04f, 0.07f, 0.19f, 0.55f));
+            outline->SetEffectDistance({1, 1});
+            if (y == 1) row.push_back(tile);
+        }
+    Step(2);
+    for (float shift : {0.25f, 7.5f, 13.0f, -3.7f, 29.99f, 60.0f, -0.5f}) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i]->GetRectTransform()->SetAnchoredPosition({static_cast<float>(i) * 60 + shift, 60.3f});
+        ExpectSameAsFullRedraw("the row shifted by " + std::to_string(shift), true);
+    }
+}
+
+// What an opaque picture drawn later covers wholly is not drawn again, nor is the black the
+// redrawn area starts with.
+TEST_F(DrawListTest, WhatALaterOpaquePictureCoversIsNotDrawn) {
+    auto picture = QuadrantTexture(32);
+    MakeImage("backdrop", m_canvasNode, {0, 0, 720, 1280}, Color(0.1f, 0.2f, 0.3f, 1));
+    Image* under = MakeImage("under", m_canvasNode, {210, 210, 40, 40}, Color(1, 0, 0, 0.5f));
+    MakeSpriteImage("lid", {200, 200, 64, 64}, picture);
+    Step(2);
+    under->GetRectTransform()->SetAnchoredPosition({212.5f, 209});
+    Step();
+    ASSERT_FALSE(DrawList::WasLastFrameFull());
+    EXPECT_EQ(DrawList::GetLastDrawnCount(), 1);  // the lid alone
+    ExpectSameAsFullRedraw("the picture under the lid moved again", true);
+}
+
 TEST_F(DrawListTest, ScaledTintedCopiesAndOutlinesMatchPlainSdlDrawing) {
     // The canvas draws a scaled, outlined picture; the same quads drawn one by one with SDL on a
     // renderer of our own (no prepared copies, no skipping of hidden parts) must look the same.
