@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     app.add_option("--layout-out", layoutOut,
                    "keep this JSON file up to date with the screen rectangles of the open dialogs' nodes");
     CLI11_PARSE(app, argc, argv);
+    StartScene::PrefetchPictures();  // decoded on worker threads while the engine starts
 
     engine::EngineConfig config = GameConfig::MakeEngineConfig();
     // The data folder's name is needed before the engine starts: the configuration is read from it.

@@ -19,9 +19,12 @@ const results = [];
 
 const only = process.argv.includes('--only') ? new RegExp(process.argv[process.argv.indexOf('--only') + 1]) : null;
 
+let openBrowser = null;  // once launched: the tabs a failed case opened are closed after it
+
 async function Case(name, fn) {
   if (only && !only.test(name)) return;
   const start = Date.now();
+  const before = new Set(openBrowser ? await openBrowser.pages() : []);
   try {
     await fn();
     results.push({ name, ok: true });
@@ -29,6 +32,9 @@ async function Case(name, fn) {
   } catch (e) {
     results.push({ name, ok: false });
     console.log(`FAIL ${name}: ${e.message}`);
+    // A tab left open holds the data folder's lock: every later case would fail on it.
+    if (openBrowser)
+      for (const tab of await openBrowser.pages()) if (!before.has(tab)) await tab.close().catch(() => {});
   }
 }
 
@@ -163,6 +169,7 @@ async function Autoplay(browser, origin, size, speed, log, webShare) {
   const server = await H.StartServer();
   const profile = H.TempProfile();
   const browser = await H.LaunchBrowser(profile);
+  openBrowser = browser;
   await browser.defaultBrowserContext().overridePermissions(server.origin, ['clipboard-read', 'clipboard-write',
                                                                           'clipboard-sanitized-write']);
   const log = [];
@@ -269,8 +276,11 @@ async function Autoplay(browser, origin, size, speed, log, webShare) {
       page = await Open(browser, server.origin, '?lang=zh-Hans&layout-out=/layout.json', log);
       await WaitTitle(page);
       const prompt = await H.Region(page, 'DlgMainMenu', 'StartText');
-      const title = await H.Capture(page);
-      Check(title.Spread(...prompt) > 10, 'the title shows no start prompt in Chinese');
+      // The prompt pulses between 30 % and full opacity: one capture may catch it faint.
+      const title = await H.WaitFor(async () => {
+        const shot = await H.Capture(page);
+        return shot.Spread(...prompt) > 10 && shot;
+      }, 10, 'the title to show its start prompt in Chinese');
       await SaveShot(page, 'web-title-zh-Hans.png');
       const [, previewTop, , previewHeight] = await H.Region(page, 'DlgMainMenu', 'Preview');
       await H.Tap(page, H.PHONE.width / 2, (previewTop + previewHeight + prompt[1]) / 2);

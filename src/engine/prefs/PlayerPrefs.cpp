@@ -426,7 +426,18 @@ bool PlayerPrefs::Save() {
         if (!OpenFileOf(store)) return false;
     }
     if (!HasUnsavedChanges()) return true;
-    if (DbError err = WritePending(store); err.Failed()) {
+    DbError err = WritePending(store);
+    if (sqlite::FileWasMoved(err.code)) {
+        // Whatever is at the path now gets every value this session holds, not only the changes.
+        EngineLog::Warning("PlayerPrefs: " + store.strPath +
+                           " was deleted or moved away while open; every value is written to a new file there");
+        store.db.reset();
+        for (const auto& [key, value] : store.dictValues) store.setDirty.insert(key);
+        store.bClearAll = true;
+        if (!OpenFileOf(store)) return false;
+        err = WritePending(store);
+    }
+    if (err.Failed()) {
         ReportOnce(store, "PlayerPrefs: saving " + store.strPath + " failed (" + err.message +
                               "); changes are kept in memory");
         return false;

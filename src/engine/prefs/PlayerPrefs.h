@@ -14,6 +14,8 @@
 //   later Save tries to open it again and returns false while it cannot, and reads try it too (at
 //   most once a second, without waiting on a lock) so that they do not go on from stale values. Each failure is reported
 //   with one error log line, and Close says which changes were never saved.
+// - A file deleted or moved away while open (SQLite then refuses to write it) is replaced at the next
+//   Save by a new file holding every value in memory, not only the pending changes.
 // - The file is opened by its absolute path, never read as an SQLite URI.
 //
 // File format: table "prefs" (key TEXT PRIMARY KEY, value), the value stored as INTEGER or TEXT;

@@ -73,6 +73,8 @@ int UserVersion(sqlite3* db) {
     return sqlite3_column_int(stmt.get(), 0);
 }
 
+bool FileWasMoved(int code) { return code == SQLITE_READONLY_DBMOVED; }
+
 bool IsDamage(int code) {
     switch (code & 0xff) {
         case SQLITE_NOTADB:

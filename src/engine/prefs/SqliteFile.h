@@ -50,6 +50,10 @@ int UserVersion(sqlite3* db);
 // cannot be reached). SQLITE_ERROR counts: a database whose table has another shape.
 bool IsDamage(int code);
 
+// A write refused because the file was deleted or moved away since it was opened: the handle still
+// reads the old file but can never write to it again. Opening the path again starts a new file.
+bool FileWasMoved(int code);
+
 // Renames the file to a free "<path>.damaged-yyyyMMdd-HHmmss[-n]" name, with any journal SQLite
 // left beside it (a stale journal must not be played back into the new store). Returns the new
 // name, or empty with `error` set.

@@ -91,6 +91,9 @@ struct State {
     SDL_Renderer* batchRenderer = nullptr;
     bool bBatches = false;
     bool bForceBatches = false;
+    // A partial redraw's commands left out as overwritten, and the covers that found them.
+    std::vector<uint8_t> listHidden;
+    std::vector<SDL_Rect> listCovers;
 };
 
 // One per engine (EngineState): a new engine's renderer may sit where the last one's was.
@@ -282,17 +285,29 @@ bool UsesPrepared(SDL_Renderer* renderer) {
 
 // The source rectangle of an engine texture, scaled to dw x dh as SDL scales it, with the
 // tint multiplied in (as SDL's colour and alpha modulation do); none when it cannot be made.
+// The pixels are read from the GPU copy, rows from the top like the source rectangle: a texture
+// may have let its own go. On SDL's software renderer, the only one drawing through this cache, a
+// streaming texture's lock gives the texture's very pixels: the source rectangle is read where it
+// is (copied only when it reaches past the texture's edge), and the scaled pixels are written
+// straight into the new texture.
 SDL_Texture* MakePrepared(SDL_Renderer* renderer, const Texture& owner, const PreparedKey& k, bool& bOpaque) {
-    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, k.sw, k.sh, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, k.dw, k.dh, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Texture* made = nullptr;
-    // The pixels are read from the GPU copy, rows from the top like the source rectangle: a texture
-    // may have let its own go. On SDL's software renderer, the only one drawing through this cache,
-    // a streaming texture's lock gives the texture's very pixels.
+    SDL_Texture* made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, k.dw, k.dh);
+    if (!made) return nullptr;
     void* locked = nullptr;
-    int pitch = 0;
-    if (part && sized && SDL_LockTexture(k.texture, nullptr, &locked, &pitch) == 0) {
-        const int w = owner.GetWidth(), h = owner.GetHeight();
+    void* target = nullptr;
+    int pitch = 0, targetPitch = 0;
+    if (SDL_LockTexture(k.texture, nullptr, &locked, &pitch) != 0) {
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    const int w = owner.GetWidth(), h = owner.GetHeight();
+    const bool bInside = k.sx >= 0 && k.sy >= 0 && k.sx + k.sw <= w && k.sy + k.sh <= h;
+    SDL_Surface* part = nullptr;
+    if (bInside) {
+        part = SDL_CreateRGBSurfaceWithFormatFrom(
+            static_cast<uint8_t*>(locked) + static_cast<std::size_t>(k.sy) * pitch + static_cast<std::size_t>(k.sx) * 4,
+            k.sw, k.sh, 32, pitch, SDL_PIXELFORMAT_RGBA32);
+    } else if ((part = SDL_CreateRGBSurfaceWithFormat(0, k.sw, k.sh, 32, SDL_PIXELFORMAT_RGBA32))) {
         for (int row = 0; row < k.sh; ++row) {
             const int y = std::clamp(k.sy + row, 0, h - 1);
             auto* out = reinterpret_cast<Color32*>(static_cast<uint8_t*>(part->pixels) +
@@ -301,7 +316,12 @@ SDL_Texture* MakePrepared(SDL_Renderer* renderer, const Texture& owner, const Pr
                 reinterpret_cast<const Color32*>(static_cast<const uint8_t*>(locked) + static_cast<std::size_t>(y) * pitch);
             for (int col = 0; col < k.sw; ++col) out[col] = in[std::clamp(k.sx + col, 0, w - 1)];
         }
-        SDL_UnlockTexture(k.texture);
+    }
+    SDL_Surface* sized = nullptr;
+    if (part && SDL_LockTexture(made, nullptr, &target, &targetPitch) == 0)
+        sized = SDL_CreateRGBSurfaceWithFormatFrom(target, k.dw, k.dh, 32, targetPitch, SDL_PIXELFORMAT_RGBA32);
+    bool bDone = false;
+    if (sized) {
         SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
         const int stretched = k.scaleMode == SDL_ScaleModeNearest
                                   ? SDL_SoftStretch(part, nullptr, sized, nullptr)
@@ -309,24 +329,34 @@ SDL_Texture* MakePrepared(SDL_Renderer* renderer, const Texture& owner, const Pr
         if (stretched == 0) {
             const uint8_t mr = static_cast<uint8_t>(k.color >> 24), mg = static_cast<uint8_t>(k.color >> 16);
             const uint8_t mb = static_cast<uint8_t>(k.color >> 8), ma = static_cast<uint8_t>(k.color);
+            const bool bWhite = k.color == 0xFFFFFFFFu;  // the tint changes nothing
             bOpaque = true;
             for (int row = 0; row < k.dh; ++row) {
                 auto* line = reinterpret_cast<Color32*>(static_cast<uint8_t*>(sized->pixels) +
                                                         static_cast<std::size_t>(row) * sized->pitch);
                 for (int col = 0; col < k.dw; ++col) {
                     Color32& c = line[col];
-                    c.r = static_cast<uint8_t>(c.r * mr / 255);
-                    c.g = static_cast<uint8_t>(c.g * mg / 255);
-                    c.b = static_cast<uint8_t>(c.b * mb / 255);
-                    c.a = static_cast<uint8_t>(c.a * ma / 255);
+                    if (!bWhite) {
+                        c.r = static_cast<uint8_t>(c.r * mr / 255);
+                        c.g = static_cast<uint8_t>(c.g * mg / 255);
+                        c.b = static_cast<uint8_t>(c.b * mb / 255);
+                        c.a = static_cast<uint8_t>(c.a * ma / 255);
+                    }
                     bOpaque = bOpaque && c.a == 255;
                 }
             }
-            made = SDL_CreateTextureFromSurface(renderer, sized);
+            bDone = true;
         }
+        SDL_FreeSurface(sized);
     }
+    if (target) SDL_UnlockTexture(made);
     if (part) SDL_FreeSurface(part);
-    if (sized) SDL_FreeSurface(sized);
+    SDL_UnlockTexture(k.texture);
+    if (!bDone) {
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     return made;
 }
 
@@ -470,9 +500,17 @@ void TrimPrepared() {
 
 // ---- [immediate] ----------------------------------------------------------------------------------
 
+// A fully transparent fill or copy that blends or adds leaves every pixel as it was (a dialog's
+// invisible full-screen touch area): it is not sent to SDL, whose software blending of it would
+// still visit every pixel.
+bool ChangesNothing(SDL_Color color, SDL_BlendMode blend) {
+    return color.a == 0 && (blend == SDL_BLENDMODE_BLEND || blend == SDL_BLENDMODE_ADD);
+}
+
 void DoCopy(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color color,
             SDL_BlendMode blend, double angle, const SDL_FPoint* center, SDL_RendererFlip flip,
             const Command* command = nullptr) {
+    if (ChangesNothing(color, blend)) return;
     if (flip == SDL_FLIP_NONE && CopyPrepared(renderer, texture, src, dst, color, blend, angle, command)) return;
     DoCopyDirect(renderer, texture, src, dst, color, blend, angle, center, flip);
 }
@@ -491,6 +529,7 @@ void DoCopyDirect(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& 
 }
 
 void DoFill(SDL_Renderer* renderer, const SDL_FRect* rect, SDL_Color color, SDL_BlendMode blend) {
+    if (ChangesNothing(color, blend)) return;
     SDL_SetRenderDrawBlendMode(renderer, blend);
     SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
     ++S().nSubmits;
@@ -626,10 +665,15 @@ void Execute(SDL_Renderer* renderer, const Command& c, const List& list) {
     }
 }
 
-// A command's pixels that an opaque command drawn soon after overwrites anyway are left out on a
-// renderer that fills pixel by pixel (an outline's four copies under the tile they outline): the
-// largest such cover among the next few commands, one pixel in from its edges for SDL's rounding.
+// A command's pixels that an opaque command drawn later overwrites anyway are left out on a
+// renderer that fills pixel by pixel:
+//   - the parts of a command under the largest such cover among the next few commands (an
+//     outline's four copies under the tile they outline);
+//   - a command whose pixels in the redrawn area lie wholly under the opaque commands drawn after
+//     it (the backdrop under a row of tiles), and the black that starts the redrawn area when it
+//     ends up covered. Adjacent covers of the same height or width are joined into one rectangle.
 constexpr std::size_t COVER_LOOKAHEAD = 4;
+constexpr std::size_t MAX_COVERS = 32;
 
 bool Overwrites(const Command& c) {
     if (c.kind == CommandKind::GEOMETRY || (c.kind == CommandKind::FILL && c.bWholeTarget) || c.angle != 0)
@@ -639,27 +683,134 @@ bool Overwrites(const Command& c) {
            (c.kind == CommandKind::FILL || Texture::IsOpaque(c.texture));
 }
 
-SDL_Rect CoverOf(const Command& c) {
-    const int x0 = static_cast<int>(std::ceil(c.dst.x)) + 1, y0 = static_cast<int>(std::ceil(c.dst.y)) + 1;
-    const int x1 = static_cast<int>(std::floor(c.dst.x + c.dst.w)) - 1;
-    const int y1 = static_cast<int>(std::floor(c.dst.y + c.dst.h)) - 1;
-    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
-    const SDL_Rect cover{x0, y0, x1 - x0, y1 - y0};
+// The pixels an overwriting command certainly covers. `exact`: SDL's software renderer with its
+// default viewport and scale, which draws a fill, a plain copy and a prepared one over whole pixels
+// from (int) x to (int) x + (int) w (and so in y); otherwise (and for a scaled copy SDL scales by
+// itself) one pixel in from its edges, for SDL's rounding.
+SDL_Rect CoverOf(const Command& c, SDL_Renderer* renderer, bool exact) {
+    SDL_Rect cover{0, 0, 0, 0};
+    bool whole = exact && (c.kind == CommandKind::FILL || c.flip == SDL_FLIP_NONE);
+    if (whole && c.kind == CommandKind::COPY &&
+        (static_cast<int>(c.dst.w) != c.src.w || static_cast<int>(c.dst.h) != c.src.h) &&
+        !Remembered(&c, Cache())) {
+        PreparedKey key{};
+        const Texture* owner = nullptr;
+        whole = PreparedKeyOf(renderer, c.texture, c.src, c.dst, c.color, c.angle, key, owner);
+    }
+    if (whole) {
+        cover = {static_cast<int>(c.dst.x), static_cast<int>(c.dst.y), static_cast<int>(c.dst.w),
+                 static_cast<int>(c.dst.h)};
+        if (cover.w <= 0 || cover.h <= 0) return {0, 0, 0, 0};
+    } else {
+        const int x0 = static_cast<int>(std::ceil(c.dst.x)) + 1, y0 = static_cast<int>(std::ceil(c.dst.y)) + 1;
+        const int x1 = static_cast<int>(std::floor(c.dst.x + c.dst.w)) - 1;
+        const int y1 = static_cast<int>(std::floor(c.dst.y + c.dst.h)) - 1;
+        if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+        cover = {x0, y0, x1 - x0, y1 - y0};
+    }
     return c.bClip ? Intersect(cover, c.clip) : cover;
 }
 
-SDL_Rect FindCover(const List& list, std::size_t at) {
+// The covers of one list's commands, each worked out once while the list is drawn.
+struct Covers {
+    const List* list = nullptr;
+    std::vector<SDL_Rect> rects;
+    std::vector<uint8_t> known;
+    SDL_Renderer* renderer = nullptr;
+    bool exact = false;
+    void Begin(const List& l, SDL_Renderer* r, bool e) {
+        list = &l, renderer = r, exact = e;
+        rects.resize(l.commands.size());
+        known.assign(l.commands.size(), 0);
+    }
+    const SDL_Rect& At(std::size_t i) {
+        if (!known[i]) {
+            const Command& c = list->commands[i];
+            rects[i] = Overwrites(c) ? CoverOf(c, renderer, exact) : SDL_Rect{0, 0, 0, 0};
+            known[i] = 1;
+        }
+        return rects[i];
+    }
+};
+
+Covers& TheCovers() { return EngineState::Current().Get<Covers>(); }
+
+SDL_Rect FindCover(const List& list, std::size_t at, Covers& covers) {
     const Command& c = list.commands[at];
     if (c.kind == CommandKind::GEOMETRY) return {0, 0, 0, 0};
     SDL_Rect best{0, 0, 0, 0};
     const std::size_t end = std::min(list.commands.size(), at + 1 + COVER_LOOKAHEAD);
     for (std::size_t j = at + 1; j < end; ++j) {
-        const Command& later = list.commands[j];
-        if (!Overwrites(later)) continue;
-        const SDL_Rect cover = Intersect(CoverOf(later), c.bounds);
+        const SDL_Rect cover = Intersect(covers.At(j), c.bounds);
         if (static_cast<int64_t>(cover.w) * cover.h > static_cast<int64_t>(best.w) * best.h) best = cover;
     }
     return best;
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Adds a cover to the set, joined with those it continues into one rectangle.
+void AddCover(std::vector<SDL_Rect>& covers, SDL_Rect r) {
+    if (IsEmpty(r)) return;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < covers.size(); ++i) {
+            const SDL_Rect& o = covers[i];
+            const bool rows = o.y == r.y && o.h == r.h && o.x <= r.x + r.w && r.x <= o.x + o.w;
+            const bool cols = o.x == r.x && o.w == r.w && o.y <= r.y + r.h && r.y <= o.y + o.h;
+            if (Contains(o, r)) return;
+            if (rows || cols || Contains(r, o)) {
+                r = Union(r, o);
+                covers[i] = covers.back();
+                covers.pop_back();
+                joined = true;
+                break;
+            }
+        }
+    }
+    if (covers.size() < MAX_COVERS) {
+        covers.push_back(r);
+        return;
+    }
+    auto smallest = std::min_element(covers.begin(), covers.end(), [](const SDL_Rect& a, const SDL_Rect& b) {
+        return static_cast<int64_t>(a.w) * a.h < static_cast<int64_t>(b.w) * b.h;
+    });
+    if (static_cast<int64_t>(smallest->w) * smallest->h < static_cast<int64_t>(r.w) * r.h) *smallest = r;
+}
+
+// Marks in `hidden` the commands of `list` whose pixels in `area` the later ones overwrite; true
+// when the area ends up wholly covered.
+bool FindHidden(const List& list, const SDL_Rect& area, Covers& known, std::vector<uint8_t>& hidden,
+                std::vector<SDL_Rect>& covers) {
+    hidden.assign(list.commands.size(), 0);
+    covers.clear();
+    for (std::size_t i = list.commands.size(); i-- > 0;) {
+        const Command& c = list.commands[i];
+        SDL_Rect seen = Intersect(c.bounds, area);
+        if (c.bClip) seen = Intersect(seen, c.clip);
+        if (IsEmpty(seen)) continue;
+        for (const SDL_Rect& cover : covers)
+            if (Contains(cover, seen)) {
+                hidden[i] = 1;
+                break;
+            }
+        if (!hidden[i]) AddCover(covers, known.At(i));
+    }
+    for (const SDL_Rect& cover : covers)
+        if (Contains(cover, area)) return true;
+    return false;
+}
+
+// True when SDL draws on `renderer` in whole pixels as CoverOf's exact rule says.
+bool DrawsWholePixels(SDL_Renderer* renderer) {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer, &viewport);
+    return sx == 1 && sy == 1 && viewport.x == 0 && viewport.y == 0 && UsesPrepared(renderer);
 }
 
 // ---- [batches]
@@ -775,14 +926,17 @@ void AddToBatch(SDL_Renderer* renderer, const Command& c, const List& list, bool
 
 // Draws the commands of `list` that touch `area` (the whole screen for a full redraw), each
 // clipped to its clip rectangle and the area. Returns the number of commands drawn.
-int DrawCommands(SDL_Renderer* renderer, const List& list, const SDL_Rect& area, bool full) {
+int DrawCommands(SDL_Renderer* renderer, const List& list, const SDL_Rect& area, bool full,
+                 const std::vector<uint8_t>* hidden = nullptr) {
     const bool batches = Batches(renderer);
+    Covers& covers = TheCovers();
+    if (!hidden && !batches) covers.Begin(list, renderer, DrawsWholePixels(renderer));
     int drawn = 0;
     for (std::size_t i = 0; i < list.commands.size(); ++i) {
         const Command& c = list.commands[i];
         if (c.bClip && IsEmpty(c.clip)) continue;
         if (IsEmpty(c.bounds) && c.kind != CommandKind::GEOMETRY) continue;
-        if (!full && IsEmpty(Intersect(c.bounds, area))) {
+        if ((!full && IsEmpty(Intersect(c.bounds, area))) || (hidden && (*hidden)[i])) {
             if (!batches && c.kind == CommandKind::COPY && c.flip == SDL_FLIP_NONE)
                 KeepPrepared(renderer, c);
             continue;
@@ -797,7 +951,7 @@ int DrawCommands(SDL_Renderer* renderer, const List& list, const SDL_Rect& area,
             continue;
         }
         FlushBatch(renderer);
-        const SDL_Rect inside = batches ? SDL_Rect{0, 0, 0, 0} : FindCover(list, i);
+        const SDL_Rect inside = batches ? SDL_Rect{0, 0, 0, 0} : FindCover(list, i, covers);
         if (IsEmpty(inside)) {
             SDL_RenderSetClipRect(renderer, bClip ? &clip : nullptr);
             Execute(renderer, c, list);
@@ -831,15 +985,28 @@ void TakeOver(const Command& now, const Command& before) {
     now.preparedEpoch = before.preparedEpoch;
 }
 
+// A copy that only moved draws from the same prepared copy as before.
+bool SamePreparedSource(const Command& a, const Command& b) {
+    return a.kind == CommandKind::COPY && b.kind == CommandKind::COPY && a.texture == b.texture &&
+           a.textureStamp == b.textureStamp && a.scaleMode == b.scaleMode && SameRect(a.src, b.src) &&
+           static_cast<int>(a.dst.w) == static_cast<int>(b.dst.w) &&
+           static_cast<int>(a.dst.h) == static_cast<int>(b.dst.h) && SameColor(a.color, b.color) &&
+           a.angle == b.angle && a.flip == b.flip;
+}
+
 SDL_Rect Damage(const List& now, const List& before) {
     SDL_Rect damage{0, 0, 0, 0};
     const std::size_t n = now.commands.size(), m = before.commands.size();
     if (n == m) {
         for (std::size_t i = 0; i < n; ++i) {
-            if (SameCommand(now.commands[i], now, before.commands[i], before))
-                TakeOver(now.commands[i], before.commands[i]);
-            else
-                damage = Union(damage, Union(now.commands[i].bounds, before.commands[i].bounds));
+            const Command& a = now.commands[i];
+            const Command& b = before.commands[i];
+            if (SameCommand(a, now, b, before)) {
+                TakeOver(a, b);
+                continue;
+            }
+            if (SamePreparedSource(a, b)) TakeOver(a, b);
+            damage = Union(damage, Union(a.bounds, b.bounds));
         }
         return damage;
     }
@@ -900,12 +1067,16 @@ bool DrawList::EndFrame() {
         ClearScreen(renderer);
         drawn = DrawCommands(renderer, now, screen, true);
     } else if (!IsEmpty(damage)) {
-        // The changed area starts black, as a cleared screen does, then every command over it draws.
+        // The changed area starts black, as a cleared screen does, then every command over it
+        // draws, less what later commands overwrite anyway on a renderer drawing pixel by pixel.
+        const bool plan = !Batches(renderer);
+        if (plan) TheCovers().Begin(now, renderer, DrawsWholePixels(renderer));
+        const bool covered = plan && FindHidden(now, damage, TheCovers(), s.listHidden, s.listCovers);
         SDL_RenderSetClipRect(renderer, &damage);
         const SDL_FRect area{static_cast<float>(damage.x), static_cast<float>(damage.y), static_cast<float>(damage.w),
                              static_cast<float>(damage.h)};
-        DoFill(renderer, &area, {0, 0, 0, 255}, SDL_BLENDMODE_NONE);
-        drawn = DrawCommands(renderer, now, damage, false);
+        if (!covered) DoFill(renderer, &area, {0, 0, 0, 255}, SDL_BLENDMODE_NONE);
+        drawn = DrawCommands(renderer, now, damage, false, plan ? &s.listHidden : nullptr);
     }
 
     s.lastDamage = IsEmpty(damage) ? SDL_Rect{0, 0, 0, 0} : damage;

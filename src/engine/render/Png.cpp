@@ -2,6 +2,9 @@
 #include "engine/render/Png.h"
 
 #include <fcntl.h>
+#ifdef TILVANA_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 #include <spng.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +13,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "engine/core/EngineLog.h"
 #include "engine/platform/Platform.h"
@@ -148,7 +153,147 @@ bool Png::ReadHeader(std::span<const uint8_t> bytes, Header& header, std::string
     return true;
 }
 
+namespace {
+
+uint32_t ReadBigEndian(const uint8_t* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+uint8_t Paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
+    return static_cast<uint8_t>(pb <= pc ? b : c);
+}
+
+// Undoes a row's filter in place; `prior` is the row above, already unfiltered (zeros for the
+// first). The left neighbours are carried in registers pixel by pixel (the channels of a pixel
+// are independent of one another). False for an unknown filter type.
+template <int BPP>
+bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, std::size_t n) {
+    int left[BPP] = {}, upLeft[BPP] = {};
+    switch (type) {
+        case 0:
+            return true;
+        case 1:
+            for (std::size_t i = 0; i < n; i += BPP)
+#pragma GCC unroll 4
+                for (int k = 0; k < BPP; ++k) row[i + k] = static_cast<uint8_t>(left[k] += row[i + k]);
+            return true;
+        case 2:
+            for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + prior[i]);
+            return true;
+        case 3:
+            for (std::size_t i = 0; i < n; i += BPP)
+#pragma GCC unroll 4
+                for (int k = 0; k < BPP; ++k)
+                    left[k] = row[i + k] = static_cast<uint8_t>(row[i + k] + (((left[k] & 255) + prior[i + k]) >> 1));
+            return true;
+        case 4:
+            for (std::size_t i = 0; i < n; i += BPP)
+#pragma GCC unroll 4
+                for (int k = 0; k < BPP; ++k) {
+                    const int up = prior[i + k];
+                    left[k] = row[i + k] = static_cast<uint8_t>(row[i + k] + Paeth(left[k], up, upLeft[k]));
+                    upLeft[k] = up;
+                }
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The rows of the inflated image data (each a filter byte and `w` pixels of BPP bytes, from the
+// top) into RGBA pixels, rows from the bottom.
+template <int BPP>
+bool UnfilterImage(uint8_t* data, int w, int h, std::span<Color32> pixels) {
+    const std::size_t n = static_cast<std::size_t>(w) * BPP;
+    const std::vector<uint8_t> zeros(n, 0);
+    const uint8_t* prior = zeros.data();
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = data + static_cast<std::size_t>(y) * (n + 1);
+        if (!Unfilter<BPP>(row[0], row + 1, prior, n)) return false;
+        prior = row + 1;
+        Color32* out = &pixels[static_cast<std::size_t>(h - 1 - y) * w];
+        if constexpr (BPP == 4) {
+            std::memcpy(out, row + 1, n);
+        } else {
+            for (int x = 0; x < w; ++x) out[x] = {row[1 + 3 * x], row[2 + 3 * x], row[3 + 3 * x], 255};
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Png::DecodePlainPixels(std::span<const uint8_t> bytes, std::span<Color32> pixels) {
+#ifdef TILVANA_LIBDEFLATE
+    // The header chunk comes first (signature, length, type, 13 bytes, checksum).
+    if (!IsPng(bytes) || bytes.size() < 33 || std::memcmp(&bytes[12], "IHDR", 4) != 0) return false;
+    const uint32_t w = ReadBigEndian(&bytes[16]), h = ReadBigEndian(&bytes[20]);
+    const uint8_t depth = bytes[24], colorType = bytes[25], interlace = bytes[28];
+    if (depth != 8 || (colorType != 2 && colorType != 6) || interlace != 0 || w == 0 || h == 0 ||
+        w > static_cast<uint32_t>(Texture::MAX_SIZE) || h > static_cast<uint32_t>(Texture::MAX_SIZE) ||
+        pixels.size() != static_cast<std::size_t>(w) * h)
+        return false;
+    // The image data chunks, which follow one another, checked and joined.
+    std::vector<uint8_t> joined;
+    std::span<const uint8_t> stream;
+    std::size_t pos = 8, chunks = 0;
+    bool bDataEnded = false, bEnd = false;
+    while (!bEnd) {
+        if (bytes.size() - pos < 12) return false;
+        const uint32_t length = ReadBigEndian(&bytes[pos]);
+        if (length > bytes.size() - pos - 12) return false;
+        const uint8_t* type = &bytes[pos + 4];
+        const uint8_t* data = type + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (bDataEnded || libdeflate_crc32(0, type, length + 4) != ReadBigEndian(data + length)) return false;
+            if (chunks++ == 0) {
+                stream = {data, length};
+            } else {
+                if (chunks == 2) joined.assign(stream.begin(), stream.end());
+                joined.insert(joined.end(), data, data + length);
+                stream = joined;
+            }
+        } else {
+            bDataEnded = chunks > 0;
+            bEnd = std::memcmp(type, "IEND", 4) == 0;
+            // Transparency needs libspng; so does any critical chunk but these.
+            if (std::memcmp(type, "tRNS", 4) == 0) return false;
+            const bool bCritical = (type[0] & 0x20) == 0;
+            const bool bHeader = pos == 8, bPalette = std::memcmp(type, "PLTE", 4) == 0 && chunks == 0;
+            if (bCritical && !bEnd && !bHeader && !bPalette) return false;
+        }
+        pos += 12 + length;
+    }
+    if (chunks == 0) return false;
+    const int bpp = colorType == 6 ? 4 : 3;
+    const std::size_t rawSize = static_cast<std::size_t>(h) * (1 + static_cast<std::size_t>(w) * bpp);
+    std::vector<uint8_t> raw;
+    try {
+        raw.resize(rawSize);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater) return false;
+    // Exactly the image's bytes, the stream's checksum checked.
+    const libdeflate_result result =
+        libdeflate_zlib_decompress(inflater, stream.data(), stream.size(), raw.data(), raw.size(), nullptr);
+    libdeflate_free_decompressor(inflater);
+    if (result != LIBDEFLATE_SUCCESS) return false;
+    return bpp == 4 ? UnfilterImage<4>(raw.data(), static_cast<int>(w), static_cast<int>(h), pixels)
+                    : UnfilterImage<3>(raw.data(), static_cast<int>(w), static_cast<int>(h), pixels);
+#else
+    (void)bytes;
+    (void)pixels;
+    return false;
+#endif
+}
+
 bool Png::DecodePixels(std::span<const uint8_t> bytes, std::span<Color32> pixels, std::string& error) {
+    if (DecodePlainPixels(bytes, pixels)) return true;
     SpngContext dec(0);
     spng_ihdr ihdr{};
     if (!OpenDecoder(dec, bytes, ihdr, error)) return false;

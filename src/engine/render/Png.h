@@ -40,6 +40,11 @@ public:
     // Decodes into `pixels` (width x height of the header, rows from the bottom, RGBA); false and
     // the reason on damaged data. Logs nothing, touches nothing else: safe on any thread.
     static bool DecodePixels(std::span<const uint8_t> bytes, std::span<Color32> pixels, std::string& error);
+    // The same for the plain files most pictures are (8-bit RGB or RGBA, not interlaced, no
+    // transparency chunk), inflated in one go and unfiltered here, about twice as fast as libspng;
+    // false for any other file and for data that does not check out (DecodePixels then leaves it
+    // to libspng, which decodes it or says why not). Safe on any thread.
+    static bool DecodePlainPixels(std::span<const uint8_t> bytes, std::span<Color32> pixels);
 
     // Writes `bytes` to a temporary file beside `path`, then renames it over `path`, so a crash
     // leaves either the old file or the new one. False, with a log line, on failure.

@@ -226,6 +226,8 @@ Node* NodeTemplate::Instantiate(Node* parent, std::string& error) const {
                 }
             }
         }
+        // Fields are written directly: what was derived from the node's state is out of date.
+        b.node->MarkChanged();
     }
     bool active = m_json.value("active", true);
     root->SetActive(active);  // runs OnCreate of the subtree when it is active in the hierarchy

@@ -125,17 +125,29 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
 }  // namespace
 
 bool LocalLeaderboardStore::AddScore(const std::string& board, const std::string& player, int64_t score) {
-    if (!EnsureOpen()) return false;
-    sqlite3* db = m_db->handle.get();
-    StmtHandle stmt = Prepare(db, "INSERT INTO scores (board, player, score, reported_at) VALUES (?1, ?2, ?3, ?4)");
-    if (!stmt) return false;
-    BindText(stmt.get(), 1, board);
-    BindText(stmt.get(), 2, player);
-    sqlite3_bind_int64(stmt.get(), 3, score);
-    BindText(stmt.get(), 4, LocalTime("%Y-%m-%d %H:%M:%S"));
-    int rc = sqlite3_step(stmt.get());
+    const std::string reportedAt = LocalTime("%Y-%m-%d %H:%M:%S");
+    sqlite3* db = nullptr;
+    int rc = SQLITE_OK;
+    // A second try only when the open file was deleted or moved away: it goes to a new file at the path.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!EnsureOpen()) return false;
+        db = m_db->handle.get();
+        StmtHandle stmt = Prepare(db, "INSERT INTO scores (board, player, score, reported_at) VALUES (?1, ?2, ?3, ?4)");
+        if (!stmt) return false;
+        BindText(stmt.get(), 1, board);
+        BindText(stmt.get(), 2, player);
+        sqlite3_bind_int64(stmt.get(), 3, score);
+        BindText(stmt.get(), 4, reportedAt);
+        rc = sqlite3_step(stmt.get());
+        if (!sqlite::FileWasMoved(rc) || attempt > 0) {
+            if (rc != SQLITE_DONE) EngineLog::Error(std::string("LocalLeaderboard: the score was not stored: ") + sqlite3_errmsg(db));
+            break;
+        }
+        EngineLog::Warning("LocalLeaderboard: " + m_strPath + " was deleted or moved away while open; starting a new board file");
+        stmt.reset();
+        Close();
+    }
     if (rc != SQLITE_DONE) {
-        EngineLog::Error(std::string("LocalLeaderboard: the score was not stored: ") + sqlite3_errmsg(db));
         if (IsDamage(rc) && (rc & 0xff) != SQLITE_ERROR) Close();
         return false;
     }

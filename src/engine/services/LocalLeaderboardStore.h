@@ -2,7 +2,8 @@
 // Statements are parameterised. The file is opened on first use; a damaged file is moved aside
 // as "<file>.damaged-yyyyMMdd-HHmmss" (never deleted) and a new one started, as is a file whose
 // schema holds anything this store does not write (views, triggers, other tables); a locked or
-// unreachable file fails the operation at hand with one log line and is tried again next time.
+// unreachable file fails the operation at hand with one log line and is tried again next time; a
+// file deleted or moved away while open takes the next score in a new file at the path.
 // Main thread only.
 //
 // Table "scores" (id INTEGER PRIMARY KEY, board TEXT, player TEXT, score INTEGER, reported_at TEXT),

@@ -16,7 +16,6 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/Scene.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask.h"
@@ -231,8 +230,9 @@ void Canvas::DrawNode(Node* node, const SDL_Rect& clip, bool clipEmpty) {
     for (int i = 0; i < node->GetChildCount(); ++i) DrawNode(node->GetChild(i), childClip, childEmpty);
 }
 
-bool Canvas::DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& verts,
-                              const std::vector<int>& indices) {
+bool Canvas::AsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices,
+                          std::vector<ScreenQuad>& out) {
+    out.clear();
     // The quad layout of VertexHelper::AddQuad: corners (min,min) (min,max) (max,max) (max,min),
     // triangles (0,1,2) (2,3,0), one colour.
     if (verts.size() % 4 != 0 || indices.size() != verts.size() / 4 * 6) return false;
@@ -255,14 +255,7 @@ bool Canvas::DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex
     int tw = 0, th = 0;
     if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
     const bool opaque = texture && Texture::IsOpaque(texture);
-    struct QuadDraw {
-        SDL_FRect dst;
-        SDL_Rect src;
-        int flip;
-        SDL_Color color;
-        SDL_BlendMode blend;
-    };
-    auto makeQuad = [&](std::size_t q, QuadDraw& d) {
+    auto makeQuad = [&](std::size_t q, ScreenQuad& d) {
         const SDL_Vertex* v = &verts[q * 4];
         float x0 = v[0].position.x, x1 = v[2].position.x, y0 = v[0].position.y, y1 = v[1].position.y;
         float u0 = v[0].tex_coord.x, u1 = v[2].tex_coord.x, t0 = v[0].tex_coord.y, t1 = v[1].tex_coord.y;
@@ -294,15 +287,9 @@ bool Canvas::DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex
                  static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((t1 - t0) * th))};
         return d.src.w > 0 && d.src.h > 0;
     };
-    auto draw = [&](const QuadDraw& d) {
-        if (!texture) DrawList::Fill(m_renderer, &d.dst, d.color, d.blend);
-        else
-            DrawList::Copy(m_renderer, texture, d.src, d.dst, d.color, d.blend, 0, nullptr,
-                           static_cast<SDL_RendererFlip>(d.flip));
-    };
     for (std::size_t q = 0; q < verts.size() / 4; ++q) {
-        QuadDraw d{};
-        if (makeQuad(q, d)) draw(d);
+        ScreenQuad d{};
+        if (makeQuad(q, d)) out.push_back(d);
     }
     return true;
 }
@@ -315,12 +302,12 @@ void Canvas::DrawGraphic(Graphic* graphic, const SDL_Rect& clip) {
     SDL_Texture* texture = graphic->GetMainTexture(m_renderer);
     if (!texture && graphic->UsesTexture()) return;
 
-    Node* node = graphic->GetNode();
-    uint64_t sceneStamp = node->GetScene() ? node->GetScene()->GetChangeStamp() : 0;
-    if (graphic->m_nScreenMeshVersion != graphic->GetMeshVersion() || graphic->m_nScreenSceneStamp != sceneStamp ||
-        graphic->m_nScreenMappingId != m_mapping.id || sceneStamp == 0) {
-        RectTransform* rt = node->GetRect();
-        if (!rt) return;
+    RectTransform* rt = graphic->GetNode()->GetRect();
+    if (!rt) return;
+    // Only a graphic whose geometry, place on the canvas or screen mapping changed is mapped again.
+    const uint64_t worldVersion = rt->GetWorldVersion();
+    if (graphic->m_nScreenMeshVersion != graphic->GetMeshVersion() || graphic->m_nScreenWorldVersion != worldVersion ||
+        graphic->m_nScreenMappingId != m_mapping.id) {
         const Vec2 pivot = rt->GetWorldPivot();
         const Vec2 scale = rt->GetWorldScale();
         auto& out = graphic->m_listScreenVerts;
@@ -344,13 +331,32 @@ void Canvas::DrawGraphic(Graphic* graphic, const SDL_Rect& clip) {
             }
         }
         graphic->m_nScreenMeshVersion = graphic->GetMeshVersion();
-        graphic->m_nScreenSceneStamp = sceneStamp;
+        graphic->m_nScreenWorldVersion = worldVersion;
         graphic->m_nScreenMappingId = m_mapping.id;
+        graphic->m_screenQuadTexture = nullptr;
+        graphic->m_nScreenQuadStamp = 0;
+    }
+    // Axis-aligned quads (images, text, their outlines) are copied as rectangles: cheaper than
+    // triangles, and SDL's software triangle filler overflows on large textured triangles. The
+    // rectangles are kept with the screen copy while the texture's contents stay the same (a
+    // texture without a stamp is looked at again every frame).
+    const uint64_t textureStamp = texture ? Texture::GetContentStamp(texture) : 1;
+    if (graphic->m_screenQuadTexture != texture || graphic->m_nScreenQuadStamp != textureStamp || textureStamp == 0) {
+        graphic->m_bScreenQuads =
+            AsRectangles(texture, graphic->m_listScreenVerts, mesh.Indices(), graphic->m_listScreenQuads);
+        graphic->m_screenQuadTexture = texture;
+        graphic->m_nScreenQuadStamp = textureStamp;
     }
     ApplyClip(clip);
-    // Axis-aligned quads (images, text, their outlines) are copied as rectangles: cheaper than
-    // triangles, and SDL's software triangle filler overflows on large textured triangles.
-    if (DrawAsRectangles(texture, graphic->m_listScreenVerts, mesh.Indices())) return;
+    if (graphic->m_bScreenQuads) {
+        for (const ScreenQuad& d : graphic->m_listScreenQuads) {
+            if (!texture) DrawList::Fill(m_renderer, &d.dst, d.color, d.blend);
+            else
+                DrawList::Copy(m_renderer, texture, d.src, d.dst, d.color, d.blend, 0, nullptr,
+                               static_cast<SDL_RendererFlip>(d.flip));
+        }
+        return;
+    }
     if (!DrawList::Geometry(m_renderer, texture, graphic->m_listScreenVerts.data(), vertexCount, mesh.Indices().data(),
                             indexCount)) {
         static LogOnce s_failure;

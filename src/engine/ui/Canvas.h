@@ -24,6 +24,7 @@ namespace engine {
 class Camera;
 class Graphic;
 class Node;
+struct ScreenQuad;
 
 class Canvas : public Component, public RenderPass {
 public:
@@ -93,7 +94,10 @@ private:
     void LayoutNode(Node* node);
     void DrawNode(Node* node, const SDL_Rect& clip, bool clipEmpty);
     void DrawGraphic(Graphic* graphic, const SDL_Rect& clip);
-    bool DrawAsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices);
+    // The quads of `verts` as copies (fills without a texture); false when they are not all
+    // axis-aligned rectangles of one colour each.
+    static bool AsRectangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices,
+                             std::vector<ScreenQuad>& out);
     void ApplyClip(const SDL_Rect& clip);
     SDL_Rect ToPixelRect(const Rect& canvasRect) const;
 

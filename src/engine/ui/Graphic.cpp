@@ -3,7 +3,6 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/Guard.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -56,15 +55,16 @@ const VertexHelper& Graphic::GetMesh() {
         return m_mesh;
     }
     uint64_t components = ComponentSignature();
-    uint64_t sceneStamp = node->GetScene() ? node->GetScene()->GetChangeStamp() : 0;
+    RectTransform* rt = node->GetRect();
+    const uint64_t worldVersion = rt ? rt->GetWorldVersion() : 0;
     bool stale = IsMeshStale();
     for (const auto& c : node->GetComponentList()) {
         if (stale) break;
         if (const IMeshModifier* modifier = c->AsMeshModifier()) stale = modifier->IsMeshStale();
     }
-    if (!m_bMeshDirty && !stale && components == m_nComponentSignature && sceneStamp != 0 && sceneStamp == m_nMeshStamp)
+    if (!m_bMeshDirty && !stale && components == m_nComponentSignature && worldVersion != 0 &&
+        worldVersion == m_nMeshStamp)
         return m_mesh;
-    RectTransform* rt = node->GetRect();
     Rect rect = rt ? rt->GetRect() : Rect{};
     if (m_bMeshDirty || stale || components != m_nComponentSignature || !(rect == m_meshRect)) {
         m_bMeshDirty = false;
@@ -80,7 +80,7 @@ const VertexHelper& Graphic::GetMesh() {
         }
         ++m_nMeshVersion;
     }
-    m_nMeshStamp = sceneStamp;
+    m_nMeshStamp = worldVersion;
     return m_mesh;
 }
 

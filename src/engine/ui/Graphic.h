@@ -4,7 +4,9 @@
 //
 // The mesh is kept between frames: it is rebuilt only when the graphic was marked dirty (colour,
 // sprite, text, a modifier's settings), when its rectangle changed size or pivot, or when the set
-// of components on its node changed (a modifier added, removed, enabled or disabled).
+// of components on its node changed (a modifier added, removed, enabled or disabled). The canvas
+// keeps the screen copy of the mesh until the mesh, the rectangle's world version or the screen
+// mapping changes: in a frame where one row of a board moves, only that row is mapped again.
 #pragma once
 
 #include <SDL.h>
@@ -20,6 +22,15 @@ namespace engine {
 
 class Canvas;
 class RectTransform;
+
+// One axis-aligned quad of a graphic's screen mesh, as the canvas copies it.
+struct ScreenQuad {
+    SDL_FRect dst;
+    SDL_Rect src;
+    int flip;
+    SDL_Color color;
+    SDL_BlendMode blend;
+};
 
 class Graphic : public Component {
 public:
@@ -74,7 +85,7 @@ private:
 
     VertexHelper m_mesh;
     bool m_bMeshDirty = true;
-    uint64_t m_nMeshStamp = 0;  // scene change stamp the mesh was checked against
+    uint64_t m_nMeshStamp = 0;  // world version of the rectangle the mesh was checked against
     uint64_t m_nComponentSignature = 0;
     uint64_t m_nMeshVersion = 0;
     Rect m_meshRect;
@@ -82,8 +93,13 @@ private:
     // Screen-space copy of the mesh, kept by the canvas while nothing moved.
     std::vector<SDL_Vertex> m_listScreenVerts;
     uint64_t m_nScreenMeshVersion = 0;
-    uint64_t m_nScreenSceneStamp = 0;
+    uint64_t m_nScreenWorldVersion = 0;
     uint64_t m_nScreenMappingId = 0;
+    // The screen copy as rectangles, for the texture (and its contents) they were made with.
+    std::vector<ScreenQuad> m_listScreenQuads;
+    bool m_bScreenQuads = false;
+    SDL_Texture* m_screenQuadTexture = nullptr;
+    uint64_t m_nScreenQuadStamp = 0;
 };
 
 }  // namespace engine

@@ -73,8 +73,8 @@ void RectTransform::SetOffsetMax(Vec2 v) {
 }
 
 void RectTransform::SetRootRect(Rect rect) {
-    m_bRoot = true;
-    if (!(m_rootRect == rect)) {
+    if (!m_bRoot || !(m_rootRect == rect)) {
+        m_bRoot = true;
         m_rootRect = rect;
         Changed();
     }
@@ -91,40 +91,58 @@ Rect RectTransform::GetParentRect() const {
     return {};
 }
 
-Rect RectTransform::GetRect() const {
-    if (m_bRoot)
-        return {-m_pivot.x * m_rootRect.width, -m_pivot.y * m_rootRect.height, m_rootRect.width, m_rootRect.height};
-    Rect parent = GetParentRect();
-    Vec2 size{(m_anchorMax.x - m_anchorMin.x) * parent.width + m_sizeDelta.x,
-              (m_anchorMax.y - m_anchorMin.y) * parent.height + m_sizeDelta.y};
-    return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
+namespace {
+uint64_t s_nNextWorldVersion = 1;
 }
 
-Vec2 RectTransform::LocalPivotPosition() const {
+const RectTransform::Resolved& RectTransform::Resolve() const {
+    Node* node = GetNode();
+    const RectTransform* parent = m_bRoot ? nullptr : ParentRect();
+    const Resolved* above = parent ? &parent->Resolve() : nullptr;
+    const uint64_t stamp = node ? node->GetChangeStamp() : 0;
+    const uint64_t parentVersion = above ? above->version : 0;
+    if (m_resolved.version != 0 && node && m_resolved.nodeStamp == stamp && m_resolved.parent == parent &&
+        m_resolved.parentVersion == parentVersion)
+        return m_resolved;
+    Resolved r;
+    r.nodeStamp = stamp;
+    r.parent = parent;
+    r.parentVersion = parentVersion;
+    const Vec3 own = node ? node->GetLocalScale() : Vec3::One();
+    const Rect parentRect = above ? above->rect : Rect{};
+    if (m_bRoot) {
+        r.rect = {-m_pivot.x * m_rootRect.width, -m_pivot.y * m_rootRect.height, m_rootRect.width, m_rootRect.height};
+    } else {
+        const Vec2 size{(m_anchorMax.x - m_anchorMin.x) * parentRect.width + m_sizeDelta.x,
+                        (m_anchorMax.y - m_anchorMin.y) * parentRect.height + m_sizeDelta.y};
+        r.rect = {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
+    }
+    const Vec2 local = LocalPivotPosition(parentRect);
+    if (above) {
+        r.scale = {above->scale.x * own.x, above->scale.y * own.y};
+        r.pivot = above->pivot + local.Scale(above->scale);
+    } else {
+        r.scale = {own.x, own.y};
+        r.pivot = local;
+    }
+    r.version = s_nNextWorldVersion++;
+    m_resolved = r;
+    return m_resolved;
+}
+
+Rect RectTransform::GetRect() const { return Resolve().rect; }
+
+Vec2 RectTransform::LocalPivotPosition(const Rect& parent) const {
     if (m_bRoot) return {m_rootRect.x + m_pivot.x * m_rootRect.width, m_rootRect.y + m_pivot.y * m_rootRect.height};
-    Rect parent = GetParentRect();
     Vec2 anchor{m_anchorMin.x + (m_anchorMax.x - m_anchorMin.x) * m_pivot.x,
                 m_anchorMin.y + (m_anchorMax.y - m_anchorMin.y) * m_pivot.y};
     return {parent.x + anchor.x * parent.width + m_anchoredPosition.x,
             parent.y + anchor.y * parent.height + m_anchoredPosition.y};
 }
 
-Vec2 RectTransform::GetWorldScale() const {
-    Node* node = GetNode();
-    Vec3 own = node ? node->GetLocalScale() : Vec3::One();
-    if (m_bRoot) return {own.x, own.y};
-    RectTransform* parent = ParentRect();
-    Vec2 parentScale = parent ? parent->GetWorldScale() : Vec2::One();
-    return {parentScale.x * own.x, parentScale.y * own.y};
-}
+Vec2 RectTransform::GetWorldScale() const { return Resolve().scale; }
 
-Vec2 RectTransform::GetWorldPivot() const {
-    Vec2 local = LocalPivotPosition();
-    if (m_bRoot) return local;
-    RectTransform* parent = ParentRect();
-    if (!parent) return local;
-    return parent->GetWorldPivot() + local.Scale(parent->GetWorldScale());
-}
+Vec2 RectTransform::GetWorldPivot() const { return Resolve().pivot; }
 
 Rect RectTransform::GetWorldRect() const {
     Rect local = GetRect();

@@ -2,7 +2,14 @@
 // fractions of it, a size delta and an anchored position relative to the anchor reference point
 // through the pivot. Coordinates are canvas units, y up. The node's local scale scales the
 // rectangle about its pivot (and everything below it).
+//
+// The rectangle, world pivot and world scale are kept between calls: they are computed again
+// only when this node's change stamp moved (its fields, scale, parent or children changed) or
+// when the parent's kept result did, so that a still tree costs a walk up the chain of stamps
+// and a moved node recomputes itself and what lies below it, nothing else.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
@@ -39,6 +46,9 @@ public:
     Vec2 GetWorldScale() const;
     // A canvas-space point to this node's pivot-relative coordinates.
     Vec2 WorldToLocal(Vec2 world) const;
+    // Changes whenever the rectangle, world pivot or world scale may have (never 0; unique across
+    // rectangles): what is derived from them can be kept while it stays the same.
+    uint64_t GetWorldVersion() const { return Resolve().version; }
 
     // The rectangle of the parent node (relative to its pivot); the root rectangle for a top-level node.
     Rect GetParentRect() const;
@@ -48,7 +58,18 @@ public:
     bool IsRoot() const { return m_bRoot; }
 
 private:
-    Vec2 LocalPivotPosition() const;  // relative to the parent's pivot
+    struct Resolved {
+        uint64_t version = 0;  // 0: not computed yet
+        uint64_t nodeStamp = 0;
+        const RectTransform* parent = nullptr;
+        uint64_t parentVersion = 0;
+        Rect rect;
+        Vec2 pivot;
+        Vec2 scale{1, 1};
+    };
+    // The kept results, computed again when they may be out of date.
+    const Resolved& Resolve() const;
+    Vec2 LocalPivotPosition(const Rect& parentRect) const;  // relative to the parent's pivot
     RectTransform* ParentRect() const;
     void Changed();
 
@@ -59,6 +80,7 @@ private:
     Vec2 m_sizeDelta{100, 100};
     bool m_bRoot = false;
     Rect m_rootRect;
+    mutable Resolved m_resolved;
 
     template <class T>
     friend class ClassBuilder;

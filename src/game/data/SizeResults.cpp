@@ -171,26 +171,36 @@ bool SizeResults::Record(const RoundResult& result) {
                          " with impossible figures was not stored");
         return false;
     }
-    if (!EnsureOpen()) return false;
-    sqlite3* db = m_db->handle.get();
-    StmtHandle stmt = Prepare(db,
-                              "INSERT INTO rounds (size, relaxed, won, counted, score, moves, millis, ended_at) "
-                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-    if (!stmt) return false;
     const double fMillis = std::max(0.0, static_cast<double>(result.m_fSeconds) * 1000.0);
     const std::string strEnded = LocalTime();
-    sqlite3_bind_int(stmt.get(), 1, result.m_nGridSize);
-    sqlite3_bind_int(stmt.get(), 2, result.m_bRelaxed ? 1 : 0);
-    sqlite3_bind_int(stmt.get(), 3, result.m_bWon ? 1 : 0);
-    sqlite3_bind_int(stmt.get(), 4, result.m_bCountPlayed ? 1 : 0);
-    sqlite3_bind_int(stmt.get(), 5, result.m_nScore);
-    sqlite3_bind_int(stmt.get(), 6, result.m_nMoves);
-    sqlite3_bind_int64(stmt.get(), 7, static_cast<sqlite3_int64>(std::llround(fMillis)));
-    sqlite3_bind_text(stmt.get(), 8, strEnded.c_str(), -1, SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(stmt.get());
-    if (rc != SQLITE_DONE) {
-        EngineLog::Error(std::string("SizeResults: the round was not stored: ") + sqlite3_errmsg(db));
+    sqlite3* db = nullptr;
+    int rc = SQLITE_OK;
+    // A second try only when the open file was deleted or moved away: it goes to a new file at the path.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!EnsureOpen()) return false;
+        db = m_db->handle.get();
+        StmtHandle stmt = Prepare(db,
+                                  "INSERT INTO rounds (size, relaxed, won, counted, score, moves, millis, ended_at) "
+                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+        if (!stmt) return false;
+        sqlite3_bind_int(stmt.get(), 1, result.m_nGridSize);
+        sqlite3_bind_int(stmt.get(), 2, result.m_bRelaxed ? 1 : 0);
+        sqlite3_bind_int(stmt.get(), 3, result.m_bWon ? 1 : 0);
+        sqlite3_bind_int(stmt.get(), 4, result.m_bCountPlayed ? 1 : 0);
+        sqlite3_bind_int(stmt.get(), 5, result.m_nScore);
+        sqlite3_bind_int(stmt.get(), 6, result.m_nMoves);
+        sqlite3_bind_int64(stmt.get(), 7, static_cast<sqlite3_int64>(std::llround(fMillis)));
+        sqlite3_bind_text(stmt.get(), 8, strEnded.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt.get());
+        if (!engine::sqlite::FileWasMoved(rc) || attempt > 0) {
+            if (rc != SQLITE_DONE) EngineLog::Error(std::string("SizeResults: the round was not stored: ") + sqlite3_errmsg(db));
+            break;
+        }
+        EngineLog::Warning("SizeResults: " + m_strPath + " was deleted or moved away while open; starting a new results file");
         stmt.reset();
+        Close();
+    }
+    if (rc != SQLITE_DONE) {
         if (engine::sqlite::IsDamage(rc) && (rc & 0xff) != SQLITE_ERROR) Close();
         return false;
     }

@@ -7,7 +7,8 @@
 // killed right after Record returns. The file is opened on first use and again when the data folder
 // changes. Versioned by PRAGMA user_version: a new file gets SCHEMA_VERSION; a file of a later
 // version is left alone (read and written by nothing, one log line); a damaged file is moved aside
-// as "<file>.damaged-yyyyMMdd-HHmmss" (never deleted) and a new one started. Failures give one log
+// as "<file>.damaged-yyyyMMdd-HHmmss" (never deleted) and a new one started, as is a file deleted or
+// moved away while open (the round goes to the new file). Failures give one log
 // line (a file that cannot be opened: once) and empty results; the game goes on. Main thread only.
 //
 // Table "rounds" (id INTEGER PRIMARY KEY, size INTEGER, relaxed INTEGER, won INTEGER, counted INTEGER,

@@ -424,6 +424,33 @@ TEST_F(PlayerPrefsTest, EmptyFileIsAnEmptyStore) {
     EXPECT_TRUE(DamagedCopies().empty());
 }
 
+// A file deleted or moved away while the store holds it open: SQLite refuses writes to it
+// ("readonly database"). The next save writes every value the game holds to a new file at the
+// path, so a later session reads them all, not only the ones changed since.
+TEST_F(PlayerPrefsTest, AFileDeletedOrMovedWhileOpenIsWrittenWholeAtItsPath) {
+    for (const bool bMove : {false, true}) {
+        SCOPED_TRACE(bMove ? "moved" : "deleted");
+        PlayerPrefs::Close();
+        fs::remove(m_strPath);
+        ASSERT_TRUE(PlayerPrefs::Open(m_strPath));
+        PlayerPrefs::SetInt("best", 9000);
+        PlayerPrefs::SetString("name", "me");
+        ASSERT_TRUE(PlayerPrefs::Save());
+        if (bMove)
+            fs::rename(m_strPath, m_strPath + ".old");
+        else
+            fs::remove(m_strPath);
+        PlayerPrefs::SetInt("rounds", 3);
+        EXPECT_TRUE(PlayerPrefs::Save());
+        PlayerPrefs::SetInt("rounds", 4);
+        EXPECT_TRUE(PlayerPrefs::Save());
+        const std::map<std::string, std::string> want = {{"best", "i:9000"}, {"name", "t:me"}, {"rounds", "i:4"}};
+        EXPECT_EQ(FileEntries(m_strPath), want);
+        Reopen();
+        EXPECT_EQ(PlayerPrefs::GetInt("best"), 9000);
+    }
+}
+
 TEST_F(PlayerPrefsTest, UnreachableFolderWorksInMemoryAndSaveFails) {
     const std::string blocker = m_dir.File("afile");
     testsupport::WriteFile(blocker, "a regular file");

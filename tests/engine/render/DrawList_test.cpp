@@ -21,6 +21,11 @@ namespace {
 
 class DrawListTest : public UiFixture {
 protected:
+    static bool IsEmptyDamage() {
+        const SDL_Rect d = DrawList::GetLastDamage();
+        return d.w == 0 || d.h == 0;
+    }
+
     std::vector<uint8_t> Screen() {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
@@ -174,6 +179,49 @@ TEST_F(DrawListTest, EveryKindOfChangeLooksAsAFullRedrawDoes) {
     }
 }
 
+// A row of opaque outlined tiles dragged over a backdrop, inside a mask, by fractions of a pixel
+// and whole cells: the backdrop and outlines under the tiles are left out of the redraw, and the
+// picture is the full redraw's, byte for byte.
+TEST_F(DrawListTest, ARowDraggedOverCoveredBackdropLooksAsAFullRedrawDoes) {
+    auto picture = QuadrantTexture(32);
+    MakeImage("backdrop", m_canvasNode, {0, 0, 720, 1280}, Color(0.1f, 0.2f, 0.3f, 1));
+    Node* board = MakeNode("board", m_canvasNode, {60, 300, 240, 240});
+    board->AddComponent<RectMask>();
+    MakeImage("boardBack", board, {0, 0, 240, 240}, Color(0.3f, 0.2f, 0.1f, 1))->SetRaycastTarget(false);
+    std::vector<Image*> row;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            Image* tile = MakeSpriteImage("tile", {x * 60.0f, y * 60.0f, 60, 60}, picture);
+            tile->GetNode()->SetParent(board);
+            tile->GetRectTransform()->SetAnchoredPosition({x * 60.0f, y * 60.0f});
+            auto* outline = tile->GetNode()->AddComponent<Outline>();
+            outline->SetEffectColor(Color(0.04f, 0.07f, 0.19f, 0.55f));
+            outline->SetEffectDistance({1, 1});
+            if (y == 1) row.push_back(tile);
+        }
+    Step(2);
+    for (float shift : {0.25f, 7.5f, 13.0f, -3.7f, 29.99f, 60.0f, -0.5f}) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i]->GetRectTransform()->SetAnchoredPosition({static_cast<float>(i) * 60 + shift, 60.3f});
+        ExpectSameAsFullRedraw("the row shifted by " + std::to_string(shift), true);
+    }
+}
+
+// What an opaque picture drawn later covers wholly is not drawn again, nor is the black the
+// redrawn area starts with.
+TEST_F(DrawListTest, WhatALaterOpaquePictureCoversIsNotDrawn) {
+    auto picture = QuadrantTexture(32);
+    MakeImage("backdrop", m_canvasNode, {0, 0, 720, 1280}, Color(0.1f, 0.2f, 0.3f, 1));
+    Image* under = MakeImage("under", m_canvasNode, {210, 210, 40, 40}, Color(1, 0, 0, 0.5f));
+    MakeSpriteImage("lid", {200, 200, 64, 64}, picture);
+    Step(2);
+    under->GetRectTransform()->SetAnchoredPosition({212.5f, 209});
+    Step();
+    ASSERT_FALSE(DrawList::WasLastFrameFull());
+    EXPECT_EQ(DrawList::GetLastDrawnCount(), 1);  // the lid alone
+    ExpectSameAsFullRedraw("the picture under the lid moved again", true);
+}
+
 TEST_F(DrawListTest, ScaledTintedCopiesAndOutlinesMatchPlainSdlDrawing) {
     // The canvas draws a scaled, outlined picture; the same quads drawn one by one with SDL on a
     // renderer of our own (no prepared copies, no skipping of hidden parts) must look the same.
@@ -247,6 +295,104 @@ void DrawListTest::ScaledTintedCopyMatchesPlainSdl(const std::shared_ptr<Texture
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
     image->GetNode()->SetActive(false);
+}
+
+TEST_F(DrawListTest, FullyTransparentFillsAndCopiesAreNotSentToSdl) {
+    // A dialog's invisible full-screen touch area over the screen, as a fill and as a picture: the
+    // picture is the one without them, and neither costs an SDL call. A transparent fill that
+    // overwrites (no blending) still clears its area.
+    auto picture = QuadrantTexture(32);
+    MakeImage("backdrop", m_canvasNode, {0, 0, 720, 1280}, Color(0.2f, 0.3f, 0.4f, 1));
+    MakeSpriteImage("picture", {100, 100, 64, 64}, picture);
+    Step();
+    const std::vector<uint8_t> without = Screen();
+    DrawList::Invalidate();
+    Step();
+    const int calls = DrawList::GetLastSubmitCount();
+    Image* fill = MakeImage("touch area", m_canvasNode, {0, 0, 720, 1280}, Color(1, 1, 1, 0));
+    Image* copy = MakeSpriteImage("faded out", {0, 0, 720, 1280}, picture);
+    copy->SetColor(Color(1, 1, 1, 0));
+    Step();
+    ASSERT_TRUE(DrawList::WasLastFrameFull() || !IsEmptyDamage());
+    DrawList::Invalidate();
+    Step();
+    EXPECT_EQ(DrawList::GetLastSubmitCount(), calls);
+    EXPECT_EQ(Screen(), without);
+    Object::Destroy(copy->GetNode());
+    Object::Destroy(fill->GetNode());
+    Step();
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 200, 100, 50, 255);
+    SDL_RenderClear(renderer);
+    DrawList::Fill(renderer, nullptr, {9, 9, 9, 0}, SDL_BLENDMODE_BLEND);  // not recorded: drawn at once
+    const auto* px = static_cast<const uint8_t*>(surface->pixels);
+    EXPECT_EQ(px[0], 200);
+    EXPECT_EQ(px[3], 255);
+    DrawList::Fill(renderer, nullptr, {9, 9, 9, 0}, SDL_BLENDMODE_NONE);
+    EXPECT_EQ(px[0], 9);
+    EXPECT_EQ(px[3], 0);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
+TEST_F(DrawListTest, APreparedCopyHoldsExactlyWhatSdlMakesOfItsSourceRectangle) {
+    // A part of an opaque picture (away from its edges) drawn scaled, plain and tinted, with the
+    // picture's own filtering and with nearest pixels: the screen holds exactly SDL's stretch of
+    // that part, with the tint multiplied in as SDL's colour modulation does.
+    constexpr int W = 40, H = 30;
+    auto picture = Texture::Create(W, H, TextureFormat::RGB24);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            picture->SetPixel(x, y, {static_cast<uint8_t>(x * 37 + y * 11), static_cast<uint8_t>(y * 53 ^ x),
+                                     static_cast<uint8_t>((x * y) & 255), 255});
+    const SDL_Rect part{7, 5, 20, 12};  // in SDL's rows from the top
+    auto sprite = Sprite::Create(picture, Rect{7, H - 5.0f - 12, 20, 12});
+    ASSERT_TRUE(sprite);
+    MakeImage("backdrop", m_canvasNode, {0, 0, 720, 1280}, Color(0, 0, 0, 1));
+    Image* image = MakeImage("part", m_canvasNode, {100, 100, 53, 31}, Color::White());
+    image->SetSprite(sprite);
+    const struct {
+        const char* what;
+        Color tint;
+        FilterMode filter;
+    } cases[] = {{"plain, filtered", Color::White(), FilterMode::LINEAR},
+                 {"tinted, filtered", Color(1, 0.8f, 0.6f, 1), FilterMode::LINEAR},
+                 {"tinted, nearest pixels", Color(0.5f, 1, 0.25f, 1), FilterMode::NEAREST}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        image->SetColor(c.tint);
+        picture->SetFilterMode(c.filter);
+        Step();
+        const std::vector<uint8_t> screen = Screen();
+
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, 53, 31, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_TRUE(source && sized);
+        for (int row = 0; row < part.h; ++row)
+            for (int col = 0; col < part.w; ++col)
+                std::memcpy(static_cast<uint8_t*>(source->pixels) + row * source->pitch + col * 4,
+                            &picture->GetPixels()[static_cast<std::size_t>(H - 1 - (part.y + row)) * W + part.x + col],
+                            4);
+        ASSERT_EQ(c.filter == FilterMode::NEAREST ? SDL_SoftStretch(source, nullptr, sized, nullptr)
+                                                  : SDL_SoftStretchLinear(source, nullptr, sized, nullptr),
+                  0);
+        const Color32 tint = Color32::From(c.tint);
+        int differing = 0;
+        for (int row = 0; row < 31; ++row)
+            for (int col = 0; col < 53; ++col) {
+                const uint8_t* want = static_cast<const uint8_t*>(sized->pixels) + row * sized->pitch + col * 4;
+                const uint8_t* got = &screen[(static_cast<std::size_t>(1280 - 131 + row) * 720 + 100 + col) * 4];
+                const uint8_t mod[3] = {tint.r, tint.g, tint.b};
+                for (int k = 0; k < 3; ++k) differing += got[k] != want[k] * mod[k] / 255;
+            }
+        EXPECT_EQ(differing, 0);
+        SDL_FreeSurface(source);
+        SDL_FreeSurface(sized);
+    }
 }
 
 TEST_F(DrawListTest, ANewScreenOrRendererStartsWithAFullRedraw) {

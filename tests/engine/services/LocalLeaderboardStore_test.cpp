@@ -244,3 +244,26 @@ TEST_F(LeaderboardStoreTest, TheStoreFileIsNeverASymlinkNorAUri) {
     LocalLeaderboardStore again(m_dir.File("file:board?mode=memory"));
     EXPECT_EQ(Scores(again.GetTopScores("b", 5)), (std::vector<int64_t>{7}));
 }
+
+// A file deleted or moved away while the store holds it open: SQLite refuses writes to it
+// ("readonly database"); the score goes to a new file at the store's path instead of being lost.
+TEST_F(LeaderboardStoreTest, AFileDeletedOrMovedWhileOpenTakesTheNextScoreInANewFile) {
+    for (const bool bMove : {false, true}) {
+        SCOPED_TRACE(bMove ? "moved" : "deleted");
+        std::filesystem::remove(Path());
+        LocalLeaderboardStore store(Path());
+        ASSERT_TRUE(store.AddScore("b", "me", 1));
+        if (bMove)
+            std::filesystem::rename(Path(), Path() + ".old");
+        else
+            std::filesystem::remove(Path());
+        EXPECT_TRUE(store.AddScore("b", "me", 2));
+        EXPECT_TRUE(store.AddScore("b", "me", 3));
+        LocalLeaderboardStore reader(Path());
+        EXPECT_EQ(Scores(reader.GetTopScores("b", 5)), (std::vector<int64_t>{3, 2}));
+        if (bMove) {
+            LocalLeaderboardStore moved(Path() + ".old");
+            EXPECT_EQ(Scores(moved.GetTopScores("b", 5)), (std::vector<int64_t>{1}));
+        }
+    }
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/render/RenderQueue.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -266,6 +269,102 @@ TEST_F(CanvasDrawTest, NodeScaleAndMovesShowOnTheNextFrame) {
     Step();
     EXPECT_PIXEL(ScreenPixel(150, 150), BLACK);
     EXPECT_PIXEL(ScreenPixel(450, 650), RED);
+}
+
+// The world rectangles of a child and a grandchild, read once so that they are kept, then read
+// again after a change above them: each kind of change reaches the kept results below it.
+TEST_F(CanvasDrawTest, AKeptWorldRectFollowsEveryChangeAboveIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Node* parent, Node* child, Node* other)> change;
+        Rect child, grandchild;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [](Node*, Node*, Node*) {}, {110, 210, 180, 80}, {120, 220, 30, 20}},
+        {"parent moves", [](Node* p, Node*, Node*) { p->GetRect()->SetAnchoredPosition({150, 200}); },
+         {160, 210, 180, 80}, {170, 220, 30, 20}},
+        {"parent scales", [](Node* p, Node*, Node*) { p->SetLocalScale({2, 2, 1}); }, {120, 220, 360, 160},
+         {140, 240, 60, 40}},
+        {"parent's anchors move",
+         [](Node* p, Node*, Node*) {
+             p->GetRect()->SetAnchorMin({0.5f, 0.5f});
+             p->GetRect()->SetAnchorMax({0.5f, 0.5f});
+         },
+         {470, 850, 180, 80}, {480, 860, 30, 20}},
+        {"parent resizes", [](Node* p, Node*, Node*) { p->GetRect()->SetSizeDelta({300, 100}); },
+         {110, 210, 280, 80}, {120, 220, 30, 20}},
+        {"parent's pivot moves", [](Node* p, Node*, Node*) { p->GetRect()->SetPivot({1, 1}); },
+         {-90, 110, 180, 80}, {-80, 120, 30, 20}},
+        {"child re-parented", [](Node*, Node* c, Node* o) { c->SetParent(o); }, {410, 610, 80, 80},
+         {420, 620, 30, 20}},
+        {"parent moves while hidden, then shown",
+         [](Node* p, Node*, Node*) {
+             p->SetActive(false);
+             p->GetRect()->SetAnchoredPosition({150, 200});
+             p->SetActive(true);
+         },
+         {160, 210, 180, 80}, {170, 220, 30, 20}},
+    };
+    for (const Case& c : cases) {
+        Node* parent = MakeNode("parent", m_canvasNode, {100, 200, 200, 100});
+        Node* other = MakeNode("other", m_canvasNode, {400, 600, 100, 100});
+        Node* child = Node::Create("child", parent);
+        auto* rt = child->AddComponent<RectTransform>();
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({1, 1});
+        rt->SetSizeDelta({-20, -20});
+        Node* grandchild = MakeNode("grandchild", child, {10, 10, 30, 20});
+        (void)grandchild->GetRect()->GetWorldRect();
+        c.change(parent, child, other);
+        EXPECT_EQ(child->GetRect()->GetWorldRect(), c.child) << c.name;
+        EXPECT_EQ(grandchild->GetRect()->GetWorldRect(), c.grandchild) << c.name;
+        Object::Destroy(parent);
+        Object::Destroy(other);
+        Step();
+    }
+}
+
+// Moving one node leaves what its siblings keep as it was: only the moved subtree is computed again.
+TEST_F(CanvasDrawTest, AMoveLeavesTheSiblingsKeptResults) {
+    Node* moved = MakeNode("moved", m_canvasNode, {0, 0, 50, 50});
+    Node* inner = MakeNode("inner", moved, {5, 5, 10, 10});
+    Node* still = MakeNode("still", m_canvasNode, {100, 0, 50, 50});
+    const uint64_t stillVersion = still->GetRect()->GetWorldVersion();
+    const uint64_t innerVersion = inner->GetRect()->GetWorldVersion();
+    moved->GetRect()->SetAnchoredPosition({10, 0});
+    EXPECT_EQ(still->GetRect()->GetWorldVersion(), stillVersion);
+    EXPECT_NE(inner->GetRect()->GetWorldVersion(), innerVersion);
+    EXPECT_EQ(inner->GetRect()->GetWorldRect(), (Rect{15, 5, 10, 10}));
+}
+
+// The screen copy of a graphic's mesh follows a change above it: a moved parent, a parent moved
+// while hidden and shown again, a graphic moved to another parent.
+TEST_F(CanvasDrawTest, AGraphicIsDrawnWhereAChangeAboveItPutsIt) {
+    Node* parent = MakeNode("parent", m_canvasNode, {100, 100, 100, 100});
+    Node* other = MakeNode("other", m_canvasNode, {400, 400, 100, 100});
+    Image* image = MakeImage("img", parent, {0, 0, 50, 50}, Color::Red());
+    Step();
+    EXPECT_PIXEL(ScreenPixel(125, 125), RED);
+    parent->GetRect()->SetAnchoredPosition({200, 100});
+    Step();
+    EXPECT_PIXEL(ScreenPixel(125, 125), BLACK);
+    EXPECT_PIXEL(ScreenPixel(225, 125), RED);
+    parent->SetActive(false);
+    Step();
+    EXPECT_PIXEL(ScreenPixel(225, 125), BLACK);
+    parent->GetRect()->SetAnchoredPosition({300, 100});
+    Step();
+    parent->SetActive(true);
+    Step();
+    EXPECT_PIXEL(ScreenPixel(325, 125), RED);
+    EXPECT_PIXEL(ScreenPixel(225, 125), BLACK);
+    image->GetNode()->SetParent(other);
+    Step();
+    EXPECT_PIXEL(ScreenPixel(325, 125), BLACK);
+    EXPECT_PIXEL(ScreenPixel(425, 425), RED);
+    other->SetLocalScale({2, 2, 1});
+    Step();
+    EXPECT_PIXEL(ScreenPixel(490, 490), RED);
 }
 
 TEST_F(CanvasDrawTest, MeshIsRebuiltOnlyWhenSomethingItDependsOnChanged) {

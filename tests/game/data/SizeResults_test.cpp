@@ -268,3 +268,15 @@ TEST(SizeResults, AHostileSchemaIsMovedAsideAndReplaced) {
         EXPECT_EQ(nAside, 1);
     }
 }
+
+// A file deleted while the store holds it open: the next round goes to a new file at the path.
+TEST(SizeResults, AFileDeletedWhileOpenTakesTheNextRoundInANewFile) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File(SizeResults::FILE_NAME);
+    SizeResults results(path);
+    ASSERT_TRUE(results.Record(Won(4, false, 100, 3, 10)));
+    std::filesystem::remove(path);
+    EXPECT_TRUE(results.Record(Won(4, false, 200, 5, 20)));
+    SizeResults reader(path);
+    EXPECT_EQ(reader.Get(4, false), (Totals{1, 1, 200, 5, 20.0f}));
+}
