@@ -64,6 +64,8 @@ struct Session {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The first frame's pixel memory (the screen, the title's textures): resident by the time it is drawn.
+    engine::Platform::PrepareStartMemory(12u << 20);
     CLI::App app{"Tilvana: a sliding picture puzzle"};
     // One line per refused value; the hint to --help rides on it.
     app.failure_message([](const CLI::App*, const CLI::Error& e) {
