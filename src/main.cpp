@@ -64,6 +64,8 @@ struct Session {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The first frame's pixel memory (the screen, the title's textures): resident by the time it is drawn.
+    engine::Platform::PrepareStartMemory(12u << 20);
     CLI::App app{"Tilvana: a sliding picture puzzle"};
     // One line per refused value; the hint to --help rides on it.
     app.failure_message([](const CLI::App*, const CLI::Error& e) {
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
     app.add_option("--layout-out", layoutOut,
                    "keep this JSON file up to date with the screen rectangles of the open dialogs' nodes");
     CLI11_PARSE(app, argc, argv);
+    StartScene::PrefetchPictures();  // decoded on worker threads while the engine starts
 
     engine::EngineConfig config = GameConfig::MakeEngineConfig();
     // The data folder's name is needed before the engine starts: the configuration is read from it.

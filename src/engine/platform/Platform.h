@@ -2,6 +2,7 @@
 // and the quit request. Set once at start-up by main (or a test fixture) before anything reads them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace engine {
@@ -45,6 +46,15 @@ public:
     static SystemLanguage LanguageFromTag(const std::string& tag);
     // The system's preferred locale (SDL_GetPreferredLocales), or English when unknown.
     static SystemLanguage DetectLanguage();
+
+    // Start-up, before anything big is allocated: makes the next `bytes` of the main thread's heap
+    // resident on a few helper threads, so that the first frame's surfaces and textures do not
+    // stop the main thread at every new page; from then on big blocks come from that heap (as
+    // glibc's own threshold would after the first big one is freed). Returns the helpers started:
+    // none where the system cannot fault memory in ahead (then nothing changes).
+    static int PrepareStartMemory(std::size_t bytes);
+    // Waits for those helpers (tests).
+    static void WaitForStartMemory();
 
     static void RequestQuit(int exitCode = 0);
     static bool IsQuitRequested();

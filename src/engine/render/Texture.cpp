@@ -10,6 +10,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -299,7 +300,76 @@ std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path) {
     return LoadFromBytes(std::move(bytes), path, false);
 }
 
+namespace {
+
+// Files read and queued for decoding ahead of their first load, by path.
+struct PrefetchedFile {
+    std::shared_ptr<Texture::Source> source;
+    bool bAlpha = false;
+};
+
+std::mutex s_prefetchMutex;
+std::map<std::string, PrefetchedFile>& PrefetchedFiles() {
+    static auto* files = new std::map<std::string, PrefetchedFile>();
+    return *files;
+}
+
+bool TakePrefetched(const std::string& path, PrefetchedFile& taken) {
+    std::lock_guard<std::mutex> lock(s_prefetchMutex);
+    auto& files = PrefetchedFiles();
+    auto it = files.find(path);
+    if (it == files.end()) return false;
+    taken = std::move(it->second);
+    files.erase(it);
+    return true;
+}
+
+}  // namespace
+
+bool Texture::PrefetchFile(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    (void)path;
+    return false;
+#else
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    auto source = std::make_shared<Source>();
+    std::string error;
+    Png::Header header;
+    if (size <= 0 || !Guard::Try([&] { source->bytes.resize(static_cast<std::size_t>(size)); }, error)) return false;
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(source->bytes.data()), size) || !Png::IsPng(source->bytes) ||
+        !Png::ReadHeader(source->bytes, header, error) || header.width > MAX_SIZE || header.height > MAX_SIZE ||
+        static_cast<int64_t>(header.width) * header.height > MAX_PIXELS)
+        return false;
+    source->name = path;
+    source->width = header.width;
+    source->height = header.height;
+    source->bPng = true;
+    source->step = Source::Step::QUEUED;
+    {
+        std::lock_guard<std::mutex> lock(s_prefetchMutex);
+        PrefetchedFiles()[path] = {source, header.bAlpha};
+    }
+    DecodePool::Get().Queue(source);
+    return true;
+#endif
+}
+
+void Texture::ForgetPrefetched() {
+    std::lock_guard<std::mutex> lock(s_prefetchMutex);
+    PrefetchedFiles().clear();
+}
+
 std::shared_ptr<Texture> Texture::LoadFromFileLater(const std::string& path) {
+    if (PrefetchedFile prefetched; TakePrefetched(path, prefetched)) {
+        Source& source = *prefetched.source;
+        auto texture = std::shared_ptr<Texture>(new Texture(
+            source.width, source.height, prefetched.bAlpha ? TextureFormat::RGBA32 : TextureFormat::RGB24, false));
+        texture->m_source = std::move(prefetched.source);
+        return texture;
+    }
     std::vector<uint8_t> bytes;
     if (!ReadFileBytes(path, bytes)) return nullptr;
     return LoadFromBytes(std::move(bytes), path, true);

@@ -51,6 +51,14 @@ public:
     // missing or its header is not a picture; picture data found damaged later reads as
     // transparent pixels, with one log line.
     static std::shared_ptr<Texture> LoadFromFileLater(const std::string& path);
+    // Reads a PNG file and starts decoding it now, before anything asks for it (the pictures of the
+    // first screen, while the engine and the scene are still being made); the next
+    // LoadFromFileLater of the same path takes it over instead of reading the file. False, and
+    // nothing kept, for a file that cannot be read or is not a PNG (the later load says why).
+    // Where the platform runs no threads, nothing is read ahead.
+    static bool PrefetchFile(const std::string& path);
+    // Lets go of prefetched files nobody took over.
+    static void ForgetPrefetched();
 
     // Waits for (or makes) the pixels of a texture loaded for later; false when they could not be
     // decoded (or the texture is empty).

@@ -75,6 +75,11 @@ std::shared_ptr<Texture> CachedTexture(const std::string& path) {
 
 }  // namespace
 
+void Resources::Prefetch(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+        if (std::string file = FindFile(path, {".png"}); !file.empty()) Texture::PrefetchFile(file);
+}
+
 std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
     // A caller of its own gets a picture whose pixels are there: none for damaged data.
     auto texture = CachedTexture(path);
@@ -186,6 +191,7 @@ Node* Resources::Instantiate(const std::string& path, Node* parent) {
 }
 
 void Resources::ClearCache() {
+    Texture::ForgetPrefetched();
     auto& cache = GetCache();
     cache.textures.clear();
     cache.sprites.clear();

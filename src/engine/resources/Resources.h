@@ -21,6 +21,10 @@ public:
     static std::string FindFile(const std::string& path, const std::vector<std::string>& extensions);
 
     static std::shared_ptr<Texture> LoadTexture(const std::string& path);
+    // Starts reading and decoding the PNG pictures at these paths before any engine runs (the
+    // first screen's, at start-up); the first load of each takes its decode over. Paths without
+    // a PNG file are skipped here and reported by their load.
+    static void Prefetch(const std::vector<std::string>& paths);
     // A sprite of the whole texture with its pivot at the centre; sliced sheets give their first frame.
     static std::shared_ptr<Sprite> LoadSprite(const std::string& path);
     // Every sprite of a sliced sheet ("path.json" beside the picture), in the sheet's order;

@@ -461,13 +461,18 @@ void AutoPlayer::OnBoard(DlgCubeArray& board) {
         m_nPlanIndex = 0;
     }
     if (m_nPlanIndex >= m_listPlan.size()) {
-        const SolveResult result = Solver::Solve(now);
-        if (!result.IsSolved() || result.m_listMove.empty()) {
+        // Solved off the main thread, so that a frame never waits for it; a headless run waits, so
+        // that its frames are the same on any machine.
+        if (!board.IsSolvePending() && !board.RequestSolve()) return;
+        const engine::Engine* pEngine = engine::Engine::Get();
+        const std::optional<SolveResult> result = board.TakeSolve(pEngine && pEngine->IsHeadless());
+        if (!result) return;  // still worked out, or dropped as the board changed: asked again
+        if (!result->IsSolved() || result->m_listMove.empty()) {
             engine::EngineLog::Error("AutoPlayer: the board cannot be solved, giving up the round");
             m_bRoundGivenUp = true;
             return;
         }
-        m_listPlan = result.m_listMove;
+        m_listPlan = result->m_listMove;
         m_nPlanIndex = 0;
     }
     if (!PlanDrag(board, m_listPlan[m_nPlanIndex], m_drag)) {

@@ -11,6 +11,10 @@
 
 namespace StartScene {
 
+namespace {
+constexpr const char* BACKDROP = "Textures/UI/Background";
+}  // namespace
+
 engine::Node* BuildCanvas(engine::Scene&) {
     engine::Node::Create("EventSystem")->AddComponent<engine::EventSystem>();
     engine::Node* canvasNode = engine::Node::Create("MainCanvas");
@@ -26,9 +30,16 @@ engine::Node* BuildCanvas(engine::Scene&) {
     rect->SetAnchorMax({1, 1});
     rect->SetSizeDelta({0, 0});
     auto* image = backdrop->AddComponent<engine::Image>();
-    image->SetSprite(engine::Resources::LoadSprite("Textures/UI/Background"));
+    image->SetSprite(engine::Resources::LoadSprite(BACKDROP));
     image->SetRaycastTarget(false);
     return canvasNode;
+}
+
+void PrefetchPictures() {
+    // The longest decodes first: the backdrop and the photo, then the titles and the frame (the
+    // main menu's template names them; the title of the other language is loaded too).
+    engine::Resources::Prefetch({BACKDROP, "Textures/Image/Image_2", "Textures/UI/TitleEnglish",
+                                 "Textures/UI/PictureFrame", "Textures/UI/TitleChinese"});
 }
 
 void Build(engine::Scene& scene) {

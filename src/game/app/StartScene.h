@@ -10,5 +10,8 @@ namespace StartScene {
 engine::Node* BuildCanvas(engine::Scene& scene);
 // The whole start scene, GameMain last.
 void Build(engine::Scene& scene);
+// Starts decoding the title screen's pictures (the backdrop and the main menu's) at once: called
+// before the engine is made, so that they are ready when its first frame draws them.
+void PrefetchPictures();
 
 }  // namespace StartScene

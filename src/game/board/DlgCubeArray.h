@@ -80,6 +80,15 @@ public:
     bool RequestHint();
     bool CanHint() const;
     bool IsHintPending() const { return m_hintJob != nullptr; }
+    // The solver's moves for the board as it is now, worked out off the main thread like the hint
+    // (the self-playing mode plays them). A solve still in flight is dropped. False when no round
+    // is being played.
+    bool RequestSolve();
+    bool IsSolvePending() const { return m_solveJob != nullptr; }
+    // The answer once the solver has given it (with bWait, waiting for it), if the board is still
+    // the one asked about and the round goes on; otherwise the answer is dropped and nothing is
+    // pending. Nothing while the solver works.
+    std::optional<SolveResult> TakeSolve(bool bWait);
     // The move the arrow shows, while it shows.
     std::optional<LineMove> GetShownHint() const;
     void OnBnUndo();
@@ -217,14 +226,15 @@ private:
     std::vector<Cube*> m_listDragLine;
 
     // Moves and hints.
-    struct HintJob;
+    struct SolveJob;
     bool m_bRelaxed = false;
     bool m_bResultRecorded = false;
     float m_fTimeUsed = 0;
     int32_t m_nMoves = 0;
     int32_t m_nHints = 0;
     std::vector<LineMove> m_listHistory;
-    std::shared_ptr<HintJob> m_hintJob;
+    std::shared_ptr<SolveJob> m_hintJob;
+    std::shared_ptr<SolveJob> m_solveJob;  // for the self-playing mode
     // Builds the solver's table for this size ahead, so the first hint or self-played move finds it.
     engine::Worker m_tableWorker;
     // Tells the worker's build to stop; set when this goes, before the worker is waited for.

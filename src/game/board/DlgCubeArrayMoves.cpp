@@ -95,6 +95,7 @@ void DlgCubeArray::ResetMoves() {
     m_fTimeUsed = 0;
     m_listHistory.clear();
     m_hintJob.reset();
+    m_solveJob.reset();
     HideHint();
     UpdateMovesShow();
 }
@@ -102,20 +103,46 @@ void DlgCubeArray::ResetMoves() {
 // ---- [Hint] -----------------------------------------------------------------------------------
 
 namespace {
-// Long enough for the first 4 x 4 answer, whose pattern table is built on first use, on a slow or
-// instrumented build; the solver always ends.
-constexpr int HEADLESS_HINT_WAIT_SECONDS = 300;
+// A wait for the solver (a headless run's): long enough for the first 4 x 4 answer, whose pattern
+// table is built on first use, on a slow or instrumented build; the solver always ends.
+constexpr int SOLVE_WAIT_SECONDS = 300;
 }  // namespace
 
 // One question to the solver. The worker thread holds the job too, so a board closed meanwhile
 // only drops its share and the thread finishes on its own.
-struct DlgCubeArray::HintJob {
+struct DlgCubeArray::SolveJob {
     BoardLogic::Board board;
-    float fDueAt = 0;  // game time from which the answer may show
+    float fDueAt = 0;  // a hint: game time from which the answer may show
     std::mutex mutex;
     std::condition_variable done;
     bool bDone = false;
     SolveResult result;
+
+    // Solves on a thread of its own; where the platform runs no threads (the browser build), here.
+    static std::shared_ptr<SolveJob> Start(const BoardLogic::Board& board, float fDueAt) {
+        auto job = std::make_shared<SolveJob>();
+        job->board = board;
+        job->fDueAt = fDueAt;
+        auto solve = [job] {
+            SolveResult result = Solver::Solve(job->board);
+            {
+                const std::lock_guard<std::mutex> lock(job->mutex);
+                job->result = std::move(result);
+                job->bDone = true;
+            }
+            job->done.notify_all();
+        };
+        if (engine::Worker::UsesThreads()) std::thread(solve).detach();
+        else solve();
+        return job;
+    }
+    // The answer once given; with bWait, waits for it (at most nWaitSeconds).
+    std::optional<SolveResult> Take(bool bWait, int nWaitSeconds) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (bWait && !bDone) done.wait_for(lock, std::chrono::seconds(nWaitSeconds), [this] { return bDone; });
+        if (!bDone) return std::nullopt;
+        return std::move(result);
+    }
 };
 
 // Placements of the 4 x 4 table per step: about 2 ms on a thread of its own (its stop is looked at
@@ -149,23 +176,27 @@ bool DlgCubeArray::CanHint() const {
 
 bool DlgCubeArray::RequestHint() {
     if (!CanHint()) return false;
-    auto job = std::make_shared<HintJob>();
-    job->board = GetBoard();
-    job->fDueAt = engine::Time::GetTime() + HINT_DELAY;
-    m_hintJob = job;
-    auto solve = [job] {
-        SolveResult result = Solver::Solve(job->board);
-        {
-            const std::lock_guard<std::mutex> lock(job->mutex);
-            job->result = std::move(result);
-            job->bDone = true;
-        }
-        job->done.notify_all();
-    };
-    // Where the platform runs no threads (the browser build) the answer is worked out here.
-    if (engine::Worker::UsesThreads()) std::thread(solve).detach();
-    else solve();
+    m_hintJob = SolveJob::Start(GetBoard(), engine::Time::GetTime() + HINT_DELAY);
     return true;
+}
+
+bool DlgCubeArray::RequestSolve() {
+    if (!m_bPlaying || m_cubes.empty()) return false;
+    m_solveJob = SolveJob::Start(GetBoard(), 0);
+    return true;
+}
+
+std::optional<SolveResult> DlgCubeArray::TakeSolve(bool bWait) {
+    if (!m_solveJob) return std::nullopt;
+    std::optional<SolveResult> answer = m_solveJob->Take(bWait, SOLVE_WAIT_SECONDS);
+    if (!answer) return std::nullopt;
+    const BoardLogic::Board asked = std::move(m_solveJob->board);
+    m_solveJob.reset();
+    if (asked != GetBoard() || !m_bPlaying) {
+        engine::EngineLog::Log("DlgCubeArray: the board changed while it was solved; the answer is dropped");
+        return std::nullopt;
+    }
+    return answer;
 }
 
 void DlgCubeArray::OnBnHint() {
@@ -216,17 +247,10 @@ void DlgCubeArray::HideHint() {
 void DlgCubeArray::ProcessMoves() {
     if (m_tableWorker.IsRunning() && Solver::PrepareTablesStep(m_nGridSize, 0)) m_tableWorker.Stop();
     if (m_hintJob && engine::Time::GetTime() >= m_hintJob->fDueAt) {
-        std::optional<SolveResult> answer;
-        {
-            std::unique_lock<std::mutex> lock(m_hintJob->mutex);
-            // Without a display the frames do not keep wall time: waiting here makes a headless run
-            // show the hint at the same frame every time. A window never waits.
-            const engine::Engine* engine = engine::Engine::Get();
-            if (engine && engine->IsHeadless() && !m_hintJob->bDone)
-                m_hintJob->done.wait_for(lock, std::chrono::seconds(HEADLESS_HINT_WAIT_SECONDS),
-                                         [this] { return m_hintJob->bDone; });
-            if (m_hintJob->bDone) answer = std::move(m_hintJob->result);
-        }
+        // Without a display the frames do not keep wall time: waiting here makes a headless run
+        // show the hint at the same frame every time. A window never waits.
+        const engine::Engine* pEngine = engine::Engine::Get();
+        std::optional<SolveResult> answer = m_hintJob->Take(pEngine && pEngine->IsHeadless(), SOLVE_WAIT_SECONDS);
         if (answer) {
             const BoardLogic::Board asked = std::move(m_hintJob->board);
             m_hintJob.reset();

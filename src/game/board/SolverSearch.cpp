@@ -7,8 +7,14 @@
 
 #include "game/board/SolverTableStore.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <new>
 #include <atomic>
 #include <limits>
 #include <memory>
@@ -24,7 +30,9 @@ constexpr int32_t N4 = 4;
 constexpr int32_t CELLS = 16;
 constexpr int32_t LINES = 2 * N4;  // rows 0..3, then columns 0..3
 constexpr size_t PATTERN = 6;
-constexpr uint32_t TABLE_SIZE = 16u * 15u * 14u * 13u * 12u * 11u;
+// Indexed by the six cells, four bits each: three times the 5,765,760 placements, but an index is
+// a few additions where a rank of the placement took a chain of counts and products.
+constexpr uint32_t TABLE_SIZE = 1u << (4 * PATTERN);
 constexpr uint8_t UNSEEN = 0xFF;
 constexpr size_t MAX_MOVES = 3 * LINES;
 // The 2 x 3 block at the bottom left: rows 0-1, columns 0-2.
@@ -74,30 +82,7 @@ std::vector<Move4> MakeMoves(METRIC metric, bool bTable) {
 // ---------------------------------------------------------------------------------------------
 // [Table]
 
-// Bits set in each 16-bit mask.
-const std::array<uint8_t, 1u << CELLS>& BitCounts() {
-    static const std::array<uint8_t, 1u << CELLS> s_list = [] {
-        std::array<uint8_t, 1u << CELLS> list{};
-        for (uint32_t mask = 1; mask < list.size(); ++mask) list[mask] = static_cast<uint8_t>(list[mask >> 1] + (mask & 1u));
-        return list;
-    }();
-    return s_list;
-}
-
-// Rank of six distinct cells among the 16 x 15 x ... x 11 ordered placements: each cell counted
-// among the cells not taken before it.
-uint32_t Rank(const std::array<uint8_t, PATTERN>& cells) {
-    const std::array<uint8_t, 1u << CELLS>& bits = BitCounts();
-    uint32_t used = 0;
-    uint32_t rank = 0;
-    for (size_t i = 0; i < PATTERN; ++i) {
-        const uint32_t below = (1u << cells[i]) - 1;
-        rank = rank * static_cast<uint32_t>(CELLS - static_cast<int32_t>(i)) + cells[i] - bits[used & below];
-        used |= 1u << cells[i];
-    }
-    return rank;
-}
-
+// The table index of six cells (each in bits 4 i to 4 i + 3).
 uint32_t Pack(const std::array<uint8_t, PATTERN>& cells) {
     uint32_t packed = 0;
     for (size_t i = 0; i < PATTERN; ++i) packed |= static_cast<uint32_t>(cells[i]) << (4 * i);
@@ -110,46 +95,67 @@ std::array<uint8_t, PATTERN> Unpack(uint32_t packed) {
     return cells;
 }
 
+// Memory for the table in huge pages where the system gives them: its reads land anywhere in 16 MB,
+// and with small pages most of them would also miss the processor's cache of page addresses.
+template <typename T>
+struct HugePageAllocator {
+    using value_type = T;
+    static constexpr size_t HUGE_PAGE = size_t{2} << 20;
+    HugePageAllocator() = default;
+    template <typename U>
+    explicit HugePageAllocator(const HugePageAllocator<U>&) {}
+    T* allocate(size_t n) {
+        const size_t nBytes = (n * sizeof(T) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+        void* p = std::aligned_alloc(HUGE_PAGE, nBytes);
+        if (!p) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        madvise(p, nBytes, MADV_HUGEPAGE);  // advice only: small pages if refused
+#endif
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    bool operator==(const HugePageAllocator&) const = default;
+};
+using Distances = std::vector<uint8_t, HugePageAllocator<uint8_t>>;
+
 class Table {
 public:
-    explicit Table(std::vector<uint8_t> listDistance) : m_listDistance(std::move(listDistance)) {}
-    uint8_t At(uint32_t rank) const { return m_listDistance[rank]; }
-    void Prefetch(uint32_t rank) const { __builtin_prefetch(m_listDistance.data() + rank); }
+    explicit Table(Distances listDistance) : m_listDistance(std::move(listDistance)) {}
+    uint8_t At(uint32_t index) const { return m_listDistance[index]; }
+    void Prefetch(uint32_t index) const { __builtin_prefetch(m_listDistance.data() + index); }
     size_t Bytes() const { return m_listDistance.size(); }
 
 private:
-    std::vector<uint8_t> m_listDistance;
+    Distances m_listDistance;
 };
 
 // Shortest costs from home by buckets of equal cost (moves cost 1 to 3), in steps that can stop
-// after any placement and go on later. The buckets hold the six cells packed four bits each, so
-// nothing is unranked; the ranks of all moves of one placement are asked for from memory together.
+// after any placement and go on later. The buckets hold the placements' indices; the entries of all
+// moves of one placement are asked for from memory together.
 class TableBuild {
 public:
     explicit TableBuild(METRIC metric)
         : m_listMove(MakeMoves(metric, true)), m_listDistance(TABLE_SIZE, UNSEEN), m_listBucket(1, {Pack(PATTERN_HOMES)}) {
-        m_listDistance[Rank(PATTERN_HOMES)] = 0;
+        m_listDistance[Pack(PATTERN_HOMES)] = 0;
     }
 
     // Expands up to nPlacements placements (any number when negative); true once finished.
     bool Step(int64_t nPlacements) {
-        std::array<uint32_t, MAX_MOVES> listRank{};
         std::array<uint32_t, MAX_MOVES> listPacked{};
         for (; m_nDistance < m_listBucket.size(); ++m_nDistance, m_nNext = 0) {
             // Indexed afresh each time: growing the list of buckets moves them.
             for (; m_nNext < m_listBucket[m_nDistance].size(); ++m_nNext) {
                 if (nPlacements-- == 0) return false;
                 const std::array<uint8_t, PATTERN> cells = Unpack(m_listBucket[m_nDistance][m_nNext]);
-                if (m_listDistance[Rank(cells)] != m_nDistance) continue;  // reached again more cheaply
+                if (m_listDistance[m_listBucket[m_nDistance][m_nNext]] != m_nDistance) continue;  // reached again more cheaply
                 for (size_t m = 0; m < m_listMove.size(); ++m) {
                     std::array<uint8_t, PATTERN> moved{};
                     for (size_t i = 0; i < PATTERN; ++i) moved[i] = m_listMove[m].m_map[cells[i]];
-                    listRank[m] = Rank(moved);
                     listPacked[m] = Pack(moved);
-                    __builtin_prefetch(m_listDistance.data() + listRank[m]);
+                    __builtin_prefetch(m_listDistance.data() + listPacked[m]);
                 }
                 for (size_t m = 0; m < m_listMove.size(); ++m) {
-                    const uint32_t r = listRank[m];
+                    const uint32_t r = listPacked[m];
                     const size_t next = m_nDistance + static_cast<size_t>(m_listMove[m].m_nCost);
                     if (m_listDistance[r] <= next) continue;
                     m_listDistance[r] = static_cast<uint8_t>(next);
@@ -166,7 +172,7 @@ public:
 
 private:
     std::vector<Move4> m_listMove;
-    std::vector<uint8_t> m_listDistance;
+    Distances m_listDistance;
     std::vector<std::vector<uint32_t>> m_listBucket;
     size_t m_nDistance = 0;  // the bucket being expanded
     size_t m_nNext = 0;      // its next placement
@@ -192,6 +198,8 @@ struct Views {
     std::array<Cells, VIEWS> m_listTo{};    // block cell -> board cell
     std::array<Cells, VIEWS> m_listBack{};  // board cell -> block cell
     std::array<std::array<uint8_t, PATTERN>, VIEWS> m_listHome{};  // the homes of the block's tiles
+    // What the block's tile i at board cell x adds to the table index in view v: back(x) << 4 i.
+    std::array<std::array<std::array<uint32_t, CELLS>, PATTERN>, VIEWS> m_listPart{};
     Views() {
         for (size_t v = 0; v < VIEWS; ++v) {
             const int32_t dr = static_cast<int32_t>(v / 8);
@@ -204,7 +212,10 @@ struct Views {
                 m_listTo[v][static_cast<size_t>(cell)] = static_cast<uint8_t>(to);
                 m_listBack[v][static_cast<size_t>(to)] = static_cast<uint8_t>(cell);
             }
-            for (size_t i = 0; i < PATTERN; ++i) m_listHome[v][i] = m_listTo[v][PATTERN_HOMES[i]];
+            for (size_t i = 0; i < PATTERN; ++i) {
+                m_listHome[v][i] = m_listTo[v][PATTERN_HOMES[i]];
+                for (size_t x = 0; x < CELLS; ++x) m_listPart[v][i][x] = static_cast<uint32_t>(m_listBack[v][x]) << (4 * i);
+            }
         }
     }
 };
@@ -291,19 +302,19 @@ private:
         int32_t m_nSum = 0;
     };
     // The view that cut last is tried first, alone: it tends to cut the next position too. The
-    // lookups go to a table larger than the caches, so the other ranks are all worked out and
+    // lookups go to a table larger than the caches, so the other indices are all worked out and
     // their entries asked for first: the reads then wait for memory together.
     Estimate Bound(const Cells& pos, int32_t nLimit) {
         Estimate estimate;
-        estimate.m_nMax = estimate.m_nSum = m_pTable->At(RankIn(m_nCutView, pos));
+        estimate.m_nMax = estimate.m_nSum = m_pTable->At(IndexIn(m_nCutView, pos));
         if (estimate.m_nMax > nLimit) return estimate;
-        std::array<uint32_t, VIEWS> listRank{};
+        std::array<uint32_t, VIEWS> listIndex{};
         for (size_t k = 1; k < VIEWS; ++k) {
-            listRank[k] = RankIn((m_nCutView + k) % VIEWS, pos);
-            m_pTable->Prefetch(listRank[k]);
+            listIndex[k] = IndexIn((m_nCutView + k) % VIEWS, pos);
+            m_pTable->Prefetch(listIndex[k]);
         }
         for (size_t k = 1; k < VIEWS; ++k) {
-            const int32_t d = m_pTable->At(listRank[k]);
+            const int32_t d = m_pTable->At(listIndex[k]);
             estimate.m_nSum += d;
             if (d <= estimate.m_nMax) continue;
             estimate.m_nMax = d;
@@ -315,11 +326,11 @@ private:
         return estimate;
     }
 
-    // The rank of the block's tiles seen in view v.
-    uint32_t RankIn(size_t v, const Cells& pos) const {
-        std::array<uint8_t, PATTERN> cells{};
-        for (size_t i = 0; i < PATTERN; ++i) cells[i] = m_views.m_listBack[v][pos[m_views.m_listHome[v][i]]];
-        return Rank(cells);
+    // The table index of the block's tiles seen in view v.
+    uint32_t IndexIn(size_t v, const Cells& pos) const {
+        uint32_t index = 0;
+        for (size_t i = 0; i < PATTERN; ++i) index += m_views.m_listPart[v][i][pos[m_views.m_listHome[v][i]]];
+        return index;
     }
 
     bool IsHome() const { return m_pos == HOME; }
@@ -339,23 +350,31 @@ private:
         };
         std::array<Child, MAX_MOVES> listChild{};
         size_t nChild = 0;
+        // The children within the bound's reach first, each one's first table entry asked for from
+        // memory: the reads of all children then wait together, not one after another.
+        std::array<Cells, MAX_MOVES> listPos;
+        std::array<uint8_t, MAX_MOVES> listMove{};
+        size_t nCandidate = 0;
         for (size_t m = 0; m < m_listMove.size(); ++m) {
             const Move4& move = m_listMove[m];
             if (nLastLine >= 0) {
                 if (move.m_nLine == nLastLine) continue;
                 if ((move.m_nLine < N4) == (nLastLine < N4) && move.m_nLine < nLastLine) continue;
             }
-            Cells child{};
-            for (size_t t = 0; t < CELLS; ++t) child[t] = move.m_map[saved[t]];
-            const int32_t nLeft = bound - g - move.m_nCost;
-            if (nLeft < 0) {
+            if (bound - g - move.m_nCost < 0) {
                 m_nNextF = std::min(m_nNextF, 10 * (g + move.m_nCost));
                 continue;
             }
-            const int32_t nLimit = 10 * nLeft / m_nWeight;
-            const Estimate estimate = Bound(child, nLimit);
-            if (estimate.m_nMax <= nLimit)
-                listChild[nChild++] = {estimate.m_nMax, estimate.m_nSum, static_cast<uint8_t>(m)};
+            Cells& child = listPos[nCandidate];
+            for (size_t t = 0; t < CELLS; ++t) child[t] = move.m_map[saved[t]];
+            m_pTable->Prefetch(IndexIn(m_nCutView, child));
+            listMove[nCandidate++] = static_cast<uint8_t>(m);
+        }
+        for (size_t c = 0; c < nCandidate; ++c) {
+            const Move4& move = m_listMove[listMove[c]];
+            const int32_t nLimit = 10 * (bound - g - move.m_nCost) / m_nWeight;
+            const Estimate estimate = Bound(listPos[c], nLimit);
+            if (estimate.m_nMax <= nLimit) listChild[nChild++] = {estimate.m_nMax, estimate.m_nSum, listMove[c]};
             else m_nNextF = std::min(m_nNextF, 10 * (g + move.m_nCost) + m_nWeight * estimate.m_nMax);
         }
         std::stable_sort(listChild.begin(), listChild.begin() + static_cast<std::ptrdiff_t>(nChild),

@@ -1,7 +1,8 @@
 // Iterative-deepening search (IDA*) for 4 x 4 boards, bounded below by a pattern table: the fewest
 // moves that bring six tiles of a 2 x 3 block home, looked up for every place of the block on the
-// torus and both orientations (32 lookups, the largest counts). The table holds all 5,765,760
-// placements of the six tiles, one byte each, and is built on first use or ahead in steps.
+// torus and both orientations (32 lookups, the largest counts). The table holds the 5,765,760
+// placements of the six tiles, one byte each, indexed by their cells four bits each (16 MB: an
+// index is a few additions), and is built on first use or ahead in steps.
 //
 // Used by the solver for 4 x 4 boards with a node budget, and without a budget (optimal) by the
 // solver benchmark as its reference.

@@ -648,7 +648,7 @@ constexpr int64_t SOLVE_BUDGET = 100000;
 constexpr int64_t STAGE_BUDGET_OVER = 4000;
 // The views kept after each stage: the first stage is solved from all 50, then those with the
 // fewest moves so far plus the next stage's bound go on.
-constexpr std::array<size_t, STAGES> KEEP = {24, 14, 8, 6, 6};
+constexpr std::array<size_t, STAGES> KEEP = {24, 14, 10, 8, 8};
 
 // A view's solve so far.
 struct Partial {

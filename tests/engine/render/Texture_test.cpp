@@ -457,3 +457,50 @@ TEST(Texture, DamagedDataOfAPictureLoadedForLaterReadsTransparentWithOneLogLine)
     EXPECT_FALSE(Texture::LoadFromFileLater(dir.File("missing.png")));
     EXPECT_EQ(log.Errors(), 2);
 }
+
+TEST(Texture, APrefetchedFileIsTakenOverByItsFirstLoadOnly) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("p.png");
+    auto first = WritePattern(path, 40, 30);
+    LogCounter log;
+    ASSERT_TRUE(Texture::PrefetchFile(path));
+    // The file changes after the prefetch: the first load is the prefetched picture, the next
+    // reads the file again.
+    auto second = WritePattern(path, 8, 4);
+    auto taken = Texture::LoadFromFileLater(path);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->GetWidth(), 40);
+    EXPECT_EQ(taken->GetFormat(), TextureFormat::RGBA32);
+    EXPECT_TRUE(taken->HasPixels());
+    EXPECT_EQ(taken->GetPixels(), first->GetPixels());
+    auto again = Texture::LoadFromFileLater(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetWidth(), 8);
+    EXPECT_EQ(again->GetPixels(), second->GetPixels());
+
+    // Forgotten prefetches are not taken over.
+    ASSERT_TRUE(Texture::PrefetchFile(path));
+    Texture::ForgetPrefetched();
+    WritePattern(path, 16, 16);
+    auto fresh = Texture::LoadFromFileLater(path);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->GetWidth(), 16);
+    EXPECT_EQ(log.Errors(), 0);
+
+    // What cannot be prefetched is left to the load, which says why; damaged picture data is
+    // found by the decode and reads transparent, as for any picture loaded for later.
+    testsupport::WriteFile(dir.File("text.png"), "not a picture at all");
+    const std::string whole = testsupport::ReadFile(path);
+    testsupport::WriteFile(dir.File("cut.png"), whole.substr(0, whole.size() / 2));
+    EXPECT_FALSE(Texture::PrefetchFile(dir.File("missing.png")));
+    EXPECT_FALSE(Texture::PrefetchFile(dir.File("text.png")));
+    EXPECT_EQ(log.Errors(), 0);
+    EXPECT_FALSE(Texture::LoadFromFileLater(dir.File("text.png")));
+    EXPECT_EQ(log.Errors(), 1);
+    ASSERT_TRUE(Texture::PrefetchFile(dir.File("cut.png")));
+    auto cut = Texture::LoadFromFileLater(dir.File("cut.png"));
+    ASSERT_TRUE(cut);
+    EXPECT_FALSE(cut->HasPixels());
+    EXPECT_EQ(cut->GetPixel(3, 3), (Color32{}));
+    EXPECT_EQ(log.Errors(), 2);
+}

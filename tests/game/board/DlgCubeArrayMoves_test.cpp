@@ -227,6 +227,57 @@ TEST_F(MovesFixture, TheHintIsTheSolversNextMoveAndLeavesItsPlanOneMoveShorter) 
     }
 }
 
+// The self-playing mode's solve runs off the main thread: taking the answer without waiting gives
+// nothing while the solver works; an answer for a board that changed meanwhile, or for a round
+// that ended, is dropped; an answer for the board as it is solves it.
+TEST_F(MovesFixture, ASolveOffTheMainThreadIsDroppedWhenTheBoardOrTheRoundChanges) {
+    // The 4 x 4 table is built on first use, seconds of work: the first solve is still in flight
+    // when it is first looked at. ctest runs each test in a process of its own.
+    if (Solver::PrepareTablesStep(4, 0)) GTEST_SKIP() << "the table was built by an earlier test here";
+    StartBoard(4, 560);
+    Settle();
+    ASSERT_TRUE(m_board->RequestSolve());
+    EXPECT_TRUE(m_board->IsSolvePending());
+    EXPECT_FALSE(m_board->TakeSolve(false).has_value()) << "the table alone takes seconds to build";
+    EXPECT_TRUE(m_board->IsSolvePending());
+    // The board changes while the solver works: its answer is for another board.
+    const BoardLogic::Board asked = m_board->GetBoard();
+    BoardLogic::Board changed = asked;
+    ASSERT_TRUE(Solver::ApplyMove(changed, {true, 1, 1}));
+    ASSERT_TRUE(m_board->SetBoard(changed));
+    EXPECT_FALSE(m_board->TakeSolve(true).has_value());
+    EXPECT_FALSE(m_board->IsSolvePending());
+    EXPECT_FALSE(m_board->TakeSolve(true).has_value()) << "nothing asked";
+
+    // Asked again: the answer solves the board as it is now.
+    ASSERT_TRUE(m_board->RequestSolve());
+    const std::optional<SolveResult> answer = m_board->TakeSolve(true);
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->IsSolved());
+    BoardLogic::Board played = m_board->GetBoard();
+    ASSERT_TRUE(Solver::ApplyMoves(played, answer->m_listMove));
+    EXPECT_TRUE(played.IsSolved());
+    EXPECT_FALSE(m_board->IsSolvePending());
+
+    // A solve in flight when a new round starts is dropped with the old round; the thread ends on
+    // its own.
+    ASSERT_TRUE(m_board->RequestSolve());
+    m_board->RestartGame();
+    EXPECT_FALSE(m_board->IsSolvePending());
+    EXPECT_FALSE(m_board->TakeSolve(true).has_value());
+    // And one asked for before the round runs out of time is dropped when it is taken, the board
+    // as it was.
+    Settle();
+    ASSERT_TRUE(m_board->RequestSolve());
+    const BoardLogic::Board last = m_board->GetBoard();
+    for (int i = 0; i < 20000 && m_board->IsPlaying(); ++i) Step();
+    ASSERT_FALSE(m_board->IsPlaying());
+    ASSERT_EQ(m_board->GetBoard(), last);
+    EXPECT_FALSE(m_board->TakeSolve(true).has_value());
+    EXPECT_FALSE(m_board->IsSolvePending());
+    EXPECT_FALSE(m_board->RequestSolve()) << "no round is played";
+}
+
 TEST_F(MovesFixture, TheArrowGoesAfterTwoSecondsAndNoHintIsLeftWithTenSecondsOrLess) {
     StartBoard(3, 300);
     ASSERT_TRUE(m_board->SetBoard(Scrambled(3, {{true, 0, 1}, {false, 1, 1}})));

@@ -9,6 +9,9 @@ namespace engine {
 
 std::string Platform::DefaultDataFolder() { return "/data"; }
 
+int Platform::PrepareStartMemory(std::size_t) { return 0; }
+void Platform::WaitForStartMemory() {}
+
 void Platform::PersistData() {
     EM_ASM({
         if (Module['persistData']) Module['persistData']();
