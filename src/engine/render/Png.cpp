@@ -153,6 +153,7 @@ bool Png::ReadHeader(std::span<const uint8_t> bytes, Header& header, std::string
     return true;
 }
 
+#ifdef TILVANA_LIBDEFLATE
 namespace {
 
 uint32_t ReadBigEndian(const uint8_t* p) {
@@ -227,7 +228,6 @@ bool UnfilterImage(uint8_t* data, int w, int h, std::span<Color32> pixels) {
 }  // namespace
 
 bool Png::DecodePlainPixels(std::span<const uint8_t> bytes, std::span<Color32> pixels) {
-#ifdef TILVANA_LIBDEFLATE
     // The header chunk comes first (signature, length, type, 13 bytes, checksum).
     if (!IsPng(bytes) || bytes.size() < 33 || std::memcmp(&bytes[12], "IHDR", 4) != 0) return false;
     const uint32_t w = ReadBigEndian(&bytes[16]), h = ReadBigEndian(&bytes[20]);
@@ -285,12 +285,12 @@ bool Png::DecodePlainPixels(std::span<const uint8_t> bytes, std::span<Color32> p
     if (result != LIBDEFLATE_SUCCESS) return false;
     return bpp == 4 ? UnfilterImage<4>(raw.data(), static_cast<int>(w), static_cast<int>(h), pixels)
                     : UnfilterImage<3>(raw.data(), static_cast<int>(w), static_cast<int>(h), pixels);
-#else
-    (void)bytes;
-    (void)pixels;
-    return false;
-#endif
 }
+#else
+bool Png::DecodePlainPixels(std::span<const uint8_t>, std::span<Color32>) {
+    return false;
+}
+#endif
 
 bool Png::DecodePixels(std::span<const uint8_t> bytes, std::span<Color32> pixels, std::string& error) {
     if (DecodePlainPixels(bytes, pixels)) return true;

@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -97,13 +98,22 @@ uint64_t s_nNextWorldVersion = 1;
 
 const RectTransform::Resolved& RectTransform::Resolve() const {
     Node* node = GetNode();
+    // Nothing in the scene changed since the last check: the kept results hold (asked several
+    // times a frame per graphic: the mesh, the screen copy, the hit test).
+    const Scene* scene = node ? node->GetScene() : nullptr;
+    if (scene && m_resolved.version != 0 && m_resolved.checkedScene == scene &&
+        m_resolved.checkedSceneStamp == scene->GetChangeStamp())
+        return m_resolved;
     const RectTransform* parent = m_bRoot ? nullptr : ParentRect();
     const Resolved* above = parent ? &parent->Resolve() : nullptr;
     const uint64_t stamp = node ? node->GetChangeStamp() : 0;
     const uint64_t parentVersion = above ? above->version : 0;
     if (m_resolved.version != 0 && node && m_resolved.nodeStamp == stamp && m_resolved.parent == parent &&
-        m_resolved.parentVersion == parentVersion)
+        m_resolved.parentVersion == parentVersion) {
+        m_resolved.checkedScene = scene;
+        m_resolved.checkedSceneStamp = scene ? scene->GetChangeStamp() : 0;
         return m_resolved;
+    }
     Resolved r;
     r.nodeStamp = stamp;
     r.parent = parent;
@@ -126,6 +136,8 @@ const RectTransform::Resolved& RectTransform::Resolve() const {
         r.pivot = local;
     }
     r.version = s_nNextWorldVersion++;
+    r.checkedScene = scene;
+    r.checkedSceneStamp = scene ? scene->GetChangeStamp() : 0;
     m_resolved = r;
     return m_resolved;
 }

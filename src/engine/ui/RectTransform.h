@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class Scene;
+
 class RectTransform : public Component {
 public:
     Vec2 GetAnchorMin() const { return m_anchorMin; }
@@ -63,6 +65,8 @@ private:
         uint64_t nodeStamp = 0;
         const RectTransform* parent = nullptr;
         uint64_t parentVersion = 0;
+        const Scene* checkedScene = nullptr;  // the scene and its change stamp at the last check
+        uint64_t checkedSceneStamp = 0;
         Rect rect;
         Vec2 pivot;
         Vec2 scale{1, 1};
