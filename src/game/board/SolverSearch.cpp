@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <atomic>
@@ -100,7 +101,11 @@ std::array<uint8_t, PATTERN> Unpack(uint32_t packed) {
 template <typename T>
 struct HugePageAllocator {
     using value_type = T;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
     static constexpr size_t HUGE_PAGE = size_t{2} << 20;
+#else
+    static constexpr size_t HUGE_PAGE = alignof(std::max_align_t);  // no huge pages asked for: no padding
+#endif
     HugePageAllocator() = default;
     template <typename U>
     explicit HugePageAllocator(const HugePageAllocator<U>&) {}
