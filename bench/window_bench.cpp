@@ -104,13 +104,16 @@ int ChildDrag(int width, int height, int frames) {
                 game.DragStep();
                 engine.RunFrame();
             }
+            // A lost press leaves a still screen that rests half a second a frame: end at once instead.
+            const bool bHeld = game.IsHoldingDrag();
             std::vector<double> cpu, wall;
             double draws = 0, presented = 0;
             bench::StartCounting();
             // A frame's CPU runs from one frame start to the next (a driver may finish its work during
             // the wait); its wall time leaves out the wait.
             double c0 = bench::ProcessCpuNow();
-            for (int i = 0; i < frames; ++i) {
+            for (int i = 0; bHeld && i < frames; ++i) {
+                if (!game.IsHoldingDrag()) break;
                 game.DragStep();
                 const double w0 = bench::WallNow();
                 engine.RunFrame();
@@ -122,7 +125,7 @@ int ChildDrag(int width, int height, int frames) {
                 if (Window(engine)) presented += static_cast<double>(Window(engine)->GetLastPresentPixels());
             }
             const bench::AllocCounts allocs = bench::StopCounting();
-            if (game.IsHoldingDrag()) {
+            if (game.IsHoldingDrag() && static_cast<int>(cpu.size()) == frames) {
                 std::printf(
                     "renderer %s cpu_ms %.3f wall_ms %.3f wall_p99_ms %.3f news %.2f mallocs %.2f draws %.1f "
                     "presented %.3f framebuffer %s\n",
@@ -316,7 +319,11 @@ DragPair MeasureDrag(const std::string& bare, const std::string& renderer, int w
     DragPair pair;
     const std::string w = std::to_string(width), h = std::to_string(height), f = std::to_string(frames);
     const double x0 = CpuOfProcess(xvfb);
-    const auto game = Fields(RunChild({SelfPath(), "--child-drag", w, h, f}, renderer));
+    auto game = Fields(RunChild({SelfPath(), "--child-drag", w, h, f}, renderer));
+    if (!game.count("cpu_ms")) {
+        std::fprintf(stderr, "window_bench: the %s x %s drag child failed; it runs once more\n", w.c_str(), h.c_str());
+        game = Fields(RunChild({SelfPath(), "--child-drag", w, h, f}, renderer));
+    }
     const double x1 = CpuOfProcess(xvfb);
     // The reference draws with the renderer the game drew with, its frames reaching the screen the same way.
     const auto reference = Fields(RunChild({bare, w, h, "--copy", f}, Text(game, "renderer"), Text(game, "framebuffer")));
