@@ -46,7 +46,7 @@ int s_nMemoryHelpers = 0;
 // Faults the pages of [begin, end) in as a write would, leaving their contents as they are (the
 // main thread may be writing there meanwhile); a slice at a time, so that the address space's
 // lock is free in between for the main thread's own mappings.
-void Populate(uintptr_t begin, uintptr_t end) {
+[[maybe_unused]] void Populate(uintptr_t begin, uintptr_t end) {
     constexpr uintptr_t SLICE = 256 << 10;
     for (uintptr_t at = begin; at < end; at += SLICE)
         if (madvise(reinterpret_cast<void*>(at), std::min(SLICE, end - at), MADV_POPULATE_WRITE) != 0) break;
